@@ -1,0 +1,120 @@
+#include "cli_main.hpp"
+
+#include "cli_view.hpp"
+#include "converter.hpp"
+#include "header_comment.hpp"
+#include "process.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace tessivane {
+
+namespace {
+
+constexpr const char* usage_text =
+    "usage: tessivane-cli [-t MS | --offset MS] [-f FILE | --flight-record FILE] OBSFILE...\n"
+    "       tessivane-cli --help | --version\n";
+
+constexpr const char* help_text =
+    "Shifts the valid time marks (epoch flag 5) of RINEX 3 observation files by an offset in\n"
+    "milliseconds, puts each in front of the next epoch, drops invalid time marks, and writes\n"
+    "NAME_<MS>ms_offset.obs beside each input, with a byte-exact NAME_backup.obs.\n\n"
+    "  -t, --offset MS           camera delay in milliseconds (default 0)\n"
+    "  -f, --flight-record FILE  take the events from a flight record (.csv, or .txt converted\n"
+    "                            by TXTlogToCSVtool); the output is NAME_tm_replaced .obs\n"
+    "  -h, --help                show this help\n"
+    "      --version             show the version\n\n"
+    "Exit status: 0 all runs finished, 1 a run stopped with a warning, 2 a run failed,\n"
+    "64 bad usage.\n";
+
+struct cli_options {
+    cli_view::inputs inputs;
+    std::vector<std::string> files;
+    bool help = false, version = false;
+};
+
+// Reads "-x VALUE", "--name VALUE" and "--name=VALUE"; the value may begin with a minus sign.
+std::optional<std::string> option_value(const std::vector<std::string>& args, std::size_t& i,
+                                        std::string_view short_name, std::string_view long_name) {
+    const std::string& arg = args[i];
+    if (arg == short_name || arg == long_name) {
+        if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
+        return args[++i];
+    }
+    if (arg.starts_with(std::string(long_name) + "=")) return arg.substr(long_name.size() + 1);
+    if (arg.size() > 2 && arg.starts_with(short_name)) return arg.substr(2);
+    return std::nullopt;
+}
+
+cli_options parse_arguments(const std::vector<std::string>& args) {
+    cli_options options;
+    bool only_files = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (only_files || arg == "-" || !arg.starts_with("-")) {
+            options.files.push_back(arg);
+        } else if (arg == "--") {
+            only_files = true;
+        } else if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (auto offset = option_value(args, i, "-t", "--offset")) {
+            options.inputs.offset_text = *offset;
+        } else if (auto record = option_value(args, i, "-f", "--flight-record")) {
+            options.inputs.flight_record_path = *record;
+            options.inputs.flight_record_mode = true;
+        } else {
+            throw std::invalid_argument("unknown option " + arg);
+        }
+    }
+    if (!options.help && !options.version && options.files.empty())
+        throw std::invalid_argument("no observation file given");
+    return options;
+}
+
+} // namespace
+
+int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+            bool redraw_in_place) {
+    cli_options options;
+    try {
+        options = parse_arguments(args);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(err, "tessivane-cli: %s\n%s", e.what(), usage_text);
+        return cli_usage;
+    }
+    if (options.help) {
+        std::fprintf(out, "%s\n%s", usage_text, help_text);
+        return cli_finished;
+    }
+    if (options.version) {
+        std::fprintf(out, "tessivane-cli %s\n", TESSIVANE_VERSION);
+        return cli_finished;
+    }
+
+    const run_context context{program_folder(), local_time_now};
+    int status = cli_finished;
+    for (const std::string& file : options.files) {
+        cli_view::inputs inputs = options.inputs;
+        inputs.observation_path = file;
+        cli_view view(inputs, out, err, redraw_in_place);
+        int file_status = cli_finished;
+        try {
+            if (process(view, context) == run_outcome::stopped_by_warning)
+                file_status = cli_warning;
+            view.finish();
+        } catch (const std::exception& e) {
+            view.finish();
+            std::fprintf(err, "error: %s\n", e.what());
+            file_status = cli_failed;
+        }
+        std::fflush(out);
+        status = std::max(status, file_status);
+    }
+    return status;
+}
+
+} // namespace tessivane

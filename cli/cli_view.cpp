@@ -1,0 +1,54 @@
+#include "cli_view.hpp"
+
+namespace tessivane {
+
+cli_view::cli_view(inputs in, std::FILE* out, std::FILE* err, bool redraw_in_place)
+    : in_(std::move(in)), out_(out), err_(err), redraw_(redraw_in_place) {}
+
+void cli_view::clear_status() {
+    if (redraw_ && !last_line_.empty()) std::fputs("\n", out_);
+    last_line_.clear();
+}
+
+void cli_view::append_status(std::string_view text) {
+    const auto last_break = text.rfind('\n');
+    if (last_break == std::string_view::npos) {
+        last_line_ += text;
+        draw_last_line();
+        return;
+    }
+    if (redraw_) std::fputs("\r\033[K", out_);
+    std::fwrite(last_line_.data(), 1, last_line_.size(), out_);
+    std::fwrite(text.data(), 1, last_break + 1, out_);
+    last_line_.assign(text.substr(last_break + 1));
+    draw_last_line();
+    std::fflush(out_);
+}
+
+void cli_view::replace_last_status_line(std::string_view text) {
+    last_line_.assign(text);
+    draw_last_line();
+}
+
+void cli_view::show_warning(std::string_view message) {
+    finish();
+    std::fprintf(err_, "warning: %.*s\n", int(message.size()), message.data());
+}
+
+void cli_view::finish() {
+    if (last_line_.empty()) return;
+    if (redraw_) std::fputs("\r\033[K", out_);
+    std::fwrite(last_line_.data(), 1, last_line_.size(), out_);
+    std::fputs("\n", out_);
+    std::fflush(out_);
+    last_line_.clear();
+}
+
+void cli_view::draw_last_line() {
+    if (!redraw_) return;
+    std::fputs("\r\033[K", out_);
+    std::fwrite(last_line_.data(), 1, last_line_.size(), out_);
+    std::fflush(out_);
+}
+
+} // namespace tessivane

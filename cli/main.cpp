@@ -1,0 +1,8 @@
+#include "cli_main.hpp"
+
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return tessivane::run_cli(args, stdout, stderr, ::isatty(STDOUT_FILENO) == 1);
+}

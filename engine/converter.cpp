@@ -1,0 +1,68 @@
+#include "converter.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tessivane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_executable_file(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+std::optional<std::string> find_converter(const std::string& script_path) {
+    for (const char* name : converter_names)
+        if (fs::path candidate = fs::path(script_path) / name; is_executable_file(candidate))
+            return candidate.string();
+    const char* search_path = std::getenv("PATH");
+    for (const char* name : converter_names) {
+        std::string_view rest = search_path ? search_path : "";
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            const std::string_view folder = rest.substr(0, colon);
+            rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+            if (folder.empty()) continue;
+            if (fs::path candidate = fs::path(folder) / name; is_executable_file(candidate))
+                return candidate.string();
+        }
+    }
+    return std::nullopt;
+}
+
+void run_converter(const std::string& script_path, const std::string& txt_path,
+                   const std::string& csv_path) {
+    const std::optional<std::string> program = find_converter(script_path);
+    if (!program) return; // the missing CSV file then tells
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Its output must not mix into ours: standard output goes nowhere.
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDOUT_FILENO);
+        if (::chdir(script_path.c_str()) != 0) ::_exit(127);
+        const char* argv[] = {program->c_str(), txt_path.c_str(), csv_path.c_str(), nullptr};
+        ::execv(program->c_str(), const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    if (child < 0) return;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::string program_folder() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) return fs::current_path().string();
+    return fs::canonical(self, error).parent_path().string();
+}
+
+} // namespace tessivane

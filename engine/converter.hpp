@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tessivane {
+
+// The converter's file names, in the order they are looked for.
+inline constexpr const char* converter_names[] = {"TXTlogToCSVtool.exe", "TXTlogToCSVtool"};
+
+// Where the converter is: in the program's folder first, then along PATH; nullopt if nowhere.
+std::optional<std::string> find_converter(const std::string& script_path);
+
+// Starts the converter on a TXT flight record and waits for it. Its exit status and output are
+// not looked at: whether it worked shows in the CSV file it leaves.
+void run_converter(const std::string& script_path, const std::string& txt_path,
+                   const std::string& csv_path);
+
+// The folder of the running program, absolute, links resolved.
+std::string program_folder();
+
+} // namespace tessivane

@@ -1,0 +1,91 @@
+#include "flight_record.hpp"
+
+#include "converter.hpp"
+#include "derived_paths.hpp"
+#include "line_reader.hpp"
+#include "time_fields.hpp"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace tessivane {
+
+namespace {
+constexpr std::string_view flight_record_placeholder = "please select DJI flight record file";
+}
+
+std::string_view file_suffix(std::string_view path) {
+    const std::string_view name = file_name_of(path);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
+    return name.substr(dot);
+}
+
+date_time parse_flight_stamp(std::string_view text) {
+    field_reader r{text};
+    long long y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, us = 0;
+    const bool fits = r.digits(4, 4, y) && r.literal('/') && r.digits(1, 2, mo) && r.literal('/') &&
+                      r.digits(1, 2, d) && r.blanks() && r.digits(1, 2, h) && r.literal(':') &&
+                      r.digits(1, 2, mi) && r.literal(':') && r.digits(1, 2, s) && r.literal('.') &&
+                      r.fraction(us) && r.at_end();
+    if (!fits) throw std::runtime_error("time stamp does not read: '" + std::string(text) + "'");
+    try {
+        return make_date_time(int(y), int(mo), int(d), int(h), int(mi), int(s), us);
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error("time stamp is no real date and time: '" + std::string(text) +
+                                 "'");
+    }
+}
+
+std::vector<located_event> read_flight_record_csv(const std::string& path, status_pane& pane) {
+    std::vector<located_event> events;
+    line_reader reader(path);
+    for (text_line line; reader.next(line);) {
+        const std::string origin = path + ", line " + std::to_string(reader.line_number());
+        const auto comma = line.text.find(',');
+        if (comma == std::string_view::npos)
+            throw std::runtime_error(origin + ": a row needs a time stamp and a second field");
+        const std::string_view second = line.text.substr(comma + 1);
+        if (second.substr(0, second.find(',')) != "Yes") continue;
+        try {
+            events.push_back(
+                {make_event_line(parse_flight_stamp(line.text.substr(0, comma))), origin});
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(origin + ": " + e.what());
+        }
+        pane.pump();
+    }
+    return events;
+}
+
+std::optional<std::vector<located_event>>
+load_flight_record(status_pane& pane, std::string& dji_fr_file, const std::string& script_path) {
+    if (dji_fr_file.empty() || dji_fr_file == flight_record_placeholder) {
+        pane.warn("please select DJI flight record file");
+        return std::nullopt;
+    }
+    if (file_suffix(dji_fr_file) == ".txt") {
+        pane.append(" converting DJI Flight Record file, please be patient\n");
+        pane.pump();
+        const std::string csv = replace_in_file_name(dji_fr_file, ".txt", ".csv");
+        // The converter runs in its own folder, so it gets absolute paths.
+        run_converter(script_path, std::filesystem::absolute(dji_fr_file).string(),
+                      std::filesystem::absolute(csv).string());
+        dji_fr_file = csv;
+        pane.append(" finished converting DJI Flight Record file\n");
+        pane.pump();
+    }
+    pane.append(" loading DJI Flight Record file, please be patient\n");
+    pane.pump();
+    return read_flight_record_csv(replace_in_file_name(dji_fr_file, ".txt", ".csv"), pane);
+}
+
+std::string replacement_comment_text(std::string_view dji_fr_file) {
+    return "event replacement: " + std::string(file_name_of(dji_fr_file));
+}
+
+std::string replaced_output_path(std::string_view log_file) {
+    return replace_in_file_name(log_file, ".obs", "_tm_replaced .obs");
+}
+
+} // namespace tessivane

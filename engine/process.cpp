@@ -1,0 +1,163 @@
+#include "process.hpp"
+
+#include "atomic_file.hpp"
+#include "derived_paths.hpp"
+#include "epoch_time.hpp"
+#include "event_placement.hpp"
+#include "flight_record.hpp"
+#include "header_comment.hpp"
+#include "offset_text.hpp"
+#include "status_pane.hpp"
+#include "time_marks.hpp"
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace tessivane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view observation_placeholder = "please select RINEX file";
+
+// Whole percent of events taken up, halves to the even neighbour.
+std::string percent_text(std::size_t taken, std::size_t total) {
+    const double percent = std::nearbyint(double(taken) / double(total) * 100.0);
+    return std::to_string(static_cast<long long>(percent));
+}
+
+void require_readable_file(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) throw std::runtime_error("cannot read " + path + ": no such file");
+    if (fs::is_directory(status))
+        throw std::runtime_error("cannot read " + path + ": it is a folder");
+    if (!fs::is_regular_file(status))
+        throw std::runtime_error("cannot read " + path + ": not a regular file");
+}
+
+void write_backup(const std::string& log_file) {
+    const std::string backup = replace_in_file_name(log_file, ".obs", "_backup.obs");
+    if (backup == log_file)
+        throw std::runtime_error("cannot back up " + log_file +
+                                 ": its file name holds no \".obs\"");
+    require_readable_file(log_file);
+    copy_file_atomically(log_file, backup);
+}
+
+std::string output_path_for(const std::string& log_file, long long offset, bool replaced) {
+    if (replaced) return replaced_output_path(log_file);
+    std::string ending = "_";
+    ending += std::to_string(offset);
+    ending += "ms_offset.obs";
+    return replace_in_file_name(log_file, ".obs", ending);
+}
+
+std::vector<located_event> shifted(const std::vector<located_event>& events, long long offset) {
+    std::vector<located_event> out;
+    out.reserve(events.size());
+    for (const located_event& event : events) {
+        try {
+            out.push_back({shift_event_line(event.text, offset), event.origin});
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(event.origin + ": " + e.what());
+        }
+    }
+    return out;
+}
+
+run_outcome run(run_view& view, status_pane& pane, const run_context& context) {
+    pane.clear();
+    pane.append("processing started\n");
+    pane.pump();
+
+    const std::string log_file = without_line_breaks(view.observation_path());
+    std::string dji_fr_file = without_line_breaks(view.flight_record_path());
+
+    std::vector<located_event> events_fr;
+    if (view.flight_record_mode()) {
+        std::optional<std::vector<located_event>> read =
+            load_flight_record(pane, dji_fr_file, context.script_path);
+        if (!read) return run_outcome::stopped_by_warning;
+        events_fr = std::move(*read);
+    }
+
+    const long long offset = parse_offset_ms(view.offset_text());
+
+    if (log_file.empty() || log_file == observation_placeholder) {
+        pane.warn("please select observation file");
+        return run_outcome::stopped_by_warning;
+    }
+    write_backup(log_file);
+
+    pane.append(" loading RINEX file, please be patient\n");
+    pane.pump();
+    time_mark_scan scan = scan_time_marks(log_file, [&] { pane.pump(); });
+
+    std::string header_comments =
+        comment_lines(manipulation_comment_text(offset, context.local_time()));
+    if (view.flight_record_mode())
+        header_comments += comment_lines(replacement_comment_text(dji_fr_file));
+
+    if (scan.valid.empty()) {
+        pane.warn("no valid events found in observation file");
+        return run_outcome::stopped_by_warning;
+    }
+    std::vector<located_event> events = std::move(scan.valid);
+    if (view.flight_record_mode()) {
+        events = std::move(events_fr);
+        pane.append("time marks replaced, valid: " + std::to_string(events.size()) + "\n");
+    } else {
+        pane.append("time marks, valid: " + std::to_string(events.size()) +
+                    ", invalid: " + std::to_string(scan.invalid) + "\n");
+    }
+
+    placement_job job;
+    job.events = shifted(events, offset);
+    if (offset != 0) pane.append("time offset [ms]: " + std::to_string(offset) + "\n");
+    if (job.events.empty()) throw std::runtime_error("no events to place");
+
+    job.input_path = log_file;
+    job.output_path = output_path_for(log_file, offset, view.flight_record_mode());
+    job.header_comments = std::move(header_comments);
+    job.pump = [&] { pane.pump(); };
+    std::string shown = "0";
+    pane.append("moving events: 0%");
+    job.on_event_taken = [&, total = job.events.size()](std::size_t taken) {
+        // The line is rewritten only when its text changes; the pump comes with every event.
+        if (std::string now = percent_text(taken, total); now != shown) {
+            shown = std::move(now);
+            pane.replace_last_line("moving events: " + shown + "%");
+        }
+        pane.show_end();
+        pane.pump();
+    };
+    job.on_placed = [&](std::size_t left_out) {
+        if (left_out > 0)
+            pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
+        pane.append("\nwriting output file\n");
+    };
+    write_placed_output(job);
+    pane.append("processing finished\n");
+    pane.show_end();
+    return run_outcome::finished;
+}
+
+} // namespace
+
+run_outcome process(run_view& view, const run_context& context) {
+    status_pane pane(view);
+    try {
+        return run(view, pane, context);
+    } catch (const run_cancelled&) {
+        throw;
+    } catch (const std::exception& e) {
+        pane.report_failure(e.what());
+        throw std::runtime_error(e.what());
+    }
+}
+
+} // namespace tessivane

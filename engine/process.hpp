@@ -1,0 +1,24 @@
+#pragma once
+
+#include "run_view.hpp"
+
+#include <functional>
+#include <string>
+
+namespace tessivane {
+
+// How a run ended when it did not fail (a failure is thrown).
+enum class run_outcome { finished, stopped_by_warning };
+
+// What a run takes from its surroundings rather than from the view.
+struct run_context {
+    std::string script_path;                 // folder of the running program, for the converter
+    std::function<std::string()> local_time; // "YYYY-MM-DD hh:mm:ss" for the comment line
+};
+
+// One run: backs up the observation file, drops invalid time marks, shifts the valid ones (or the
+// flight record's events) and writes the output beside the input. A run failure is reported in
+// the pane and then thrown as std::runtime_error; run_cancelled passes through untouched.
+run_outcome process(run_view& view, const run_context& context);
+
+} // namespace tessivane

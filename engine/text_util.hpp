@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessivane {
+
+// Like Python's slicing: the part of text from pos with at most count characters, empty past the
+// end.
+std::string_view substr(std::string_view text, std::size_t pos,
+                        std::size_t count = std::string_view::npos);
+
+// Every occurrence of from replaced by to, scanning left to right without overlap.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+
+} // namespace tessivane
