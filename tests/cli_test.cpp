@@ -1,0 +1,112 @@
+#include "cli_main.hpp"
+#include "converter.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace {
+
+const std::string valid_file = "header 1\nheader 2\nheader 3\n"
+                               "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
+                               "> 2024 05 07 09 05 03.1230000  5  0\n"
+                               "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n";
+const std::string invalid_only = "header 1\nheader 2\nheader 3\n"
+                                 "> 2024 05 07 09 05 03.1230000  5  1\n";
+
+std::string contents_of(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += char(c);
+    return text;
+}
+
+struct cli_result {
+    int status;
+    std::string out, err;
+};
+
+cli_result run_cli_with(const std::vector<std::string>& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = run_cli(args, out, err, false);
+    cli_result result{status, contents_of(out), contents_of(err)};
+    std::fclose(out);
+    std::fclose(err);
+    return result;
+}
+
+} // namespace
+
+TEST(Cli, BadUsageExits64) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"-t", "5"}, {"--bogus", "a.obs"}, {"a.obs", "-t"}, {"-x"}}) {
+        const cli_result result = run_cli_with(args);
+        EXPECT_EQ(result.status, cli_usage);
+        EXPECT_NE(result.err.find("usage: tessivane-cli"), std::string::npos);
+    }
+    EXPECT_EQ(run_cli_with({"--help"}).status, cli_finished);
+    EXPECT_NE(run_cli_with({"--version"}).out.find("tessivane-cli "), std::string::npos);
+}
+
+TEST(Cli, OffsetSpellingsAndThePaneOnStdout) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"-t", "-120"}, {"--offset", "-120"}, {"--offset=-120"}, {"-t-120"}}) {
+        temp_folder folder;
+        write_bytes(folder / "a.obs", valid_file);
+        std::vector<std::string> full = args;
+        full.push_back(folder / "a.obs");
+        const cli_result result = run_cli_with(full);
+        EXPECT_EQ(result.status, cli_finished) << result.err;
+        EXPECT_EQ(result.out, "processing started\n loading RINEX file, please be patient\n"
+                              "time marks, valid: 1, invalid: 0\ntime offset [ms]: -120\n"
+                              "moving events: 100%\nwriting output file\nprocessing finished\n");
+        EXPECT_TRUE(exists(folder / "a_-120ms_offset.obs"));
+    }
+}
+
+TEST(Cli, TheWorstRunDecidesTheExitStatus) {
+    temp_folder folder;
+    write_bytes(folder / "good.obs", valid_file);
+    write_bytes(folder / "bad.obs", invalid_only);
+    cli_result result = run_cli_with({folder / "good.obs", folder / "bad.obs"});
+    EXPECT_EQ(result.status, cli_warning);
+    EXPECT_EQ(result.err, "warning: no valid events found in observation file\n");
+
+    result = run_cli_with({folder / "missing.obs", folder / "good.obs", folder / "bad.obs"});
+    EXPECT_EQ(result.status, cli_failed);
+    EXPECT_NE(result.err.find("error: cannot read " + folder / "missing.obs"), std::string::npos);
+    EXPECT_NE(result.out.find("run failed: cannot read"), std::string::npos);
+    EXPECT_NE(result.out.find("processing finished"), std::string::npos);
+}
+
+TEST(Cli, TheProgramOnTheExampleFile) {
+    temp_folder folder;
+    const std::string example = std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs";
+    std::filesystem::copy_file(example, folder / "flight_0507.obs");
+    const std::string command =
+        program_folder() + "/tessivane-cli -t 250 '" + (folder / "flight_0507.obs") + "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    for (int c; (c = std::fgetc(pipe)) != EOF;)
+        out += char(c);
+    EXPECT_EQ(::pclose(pipe), 0) << out;
+    EXPECT_EQ(out, "processing started\n loading RINEX file, please be patient\n"
+                   "time marks, valid: 4, invalid: 2\ntime offset [ms]: 250\n"
+                   "moving events: 100%\nwriting output file\nprocessing finished\n");
+    const std::string expected =
+        read_bytes(std::string(TESSIVANE_SOURCE_DIR) + "/tests/data/flight_0507_250ms_offset.obs");
+    const std::string written =
+        std::regex_replace(read_bytes(folder / "flight_0507_250ms_offset.obs"),
+                           std::regex("offset, \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"),
+                           "offset, 2024-05-07 12:00:00");
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(read_bytes(folder / "flight_0507_backup.obs"), read_bytes(example));
+}
