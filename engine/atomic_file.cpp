@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t buffer_size = 1 << 20;
+constexpr std::size_t direct_write_size = 16 << 10;
 
 // A fresh name beside the target: hidden, and marked as a part file should it ever be left over.
 std::string temporary_name_for(const std::string& target) {
@@ -64,9 +65,11 @@ void atomic_file::flush_buffer() {
 }
 
 void atomic_file::write(std::string_view bytes) {
-    if (bytes.size() > buffer_.size() - used_) {
+    // Large pieces go straight to the file: copying them into the buffer first costs more than
+    // the extra call.
+    if (bytes.size() >= direct_write_size || bytes.size() > buffer_.size() - used_) {
         flush_buffer();
-        if (bytes.size() >= buffer_.size()) {
+        if (bytes.size() >= direct_write_size) {
             if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
                 fail(std::strerror(errno));
             return;
@@ -74,6 +77,13 @@ void atomic_file::write(std::string_view bytes) {
     }
     std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
+}
+
+void atomic_file::restart() {
+    used_ = 0;
+    file_ = std::freopen(temporary_.c_str(), "wb", file_);
+    if (!file_) fail(std::strerror(errno));
+    std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 void atomic_file::commit() {

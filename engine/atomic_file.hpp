@@ -20,6 +20,8 @@ class atomic_file {
 
     // Appends bytes.
     void write(std::string_view bytes);
+    // Drops everything written so far.
+    void restart();
     // Flushes, closes and renames the file over its target.
     void commit();
 

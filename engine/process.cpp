@@ -3,10 +3,10 @@
 #include "atomic_file.hpp"
 #include "derived_paths.hpp"
 #include "epoch_time.hpp"
-#include "event_placement.hpp"
 #include "flight_record.hpp"
 #include "header_comment.hpp"
 #include "offset_text.hpp"
+#include "rewrite_pass.hpp"
 #include "status_pane.hpp"
 #include "time_marks.hpp"
 
@@ -56,19 +56,6 @@ std::string output_path_for(const std::string& log_file, long long offset, bool 
     return replace_in_file_name(log_file, ".obs", ending);
 }
 
-std::vector<located_event> shifted(const std::vector<located_event>& events, long long offset) {
-    std::vector<located_event> out;
-    out.reserve(events.size());
-    for (const located_event& event : events) {
-        try {
-            out.push_back({shift_event_line(event.text, offset), event.origin});
-        } catch (const std::runtime_error& e) {
-            throw std::runtime_error(event.origin + ": " + e.what());
-        }
-    }
-    return out;
-}
-
 run_outcome run(run_view& view, status_pane& pane, const run_context& context) {
     pane.clear();
     pane.append("processing started\n");
@@ -95,39 +82,42 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context) {
 
     pane.append(" loading RINEX file, please be patient\n");
     pane.pump();
-    time_mark_scan scan = scan_time_marks(log_file, [&] { pane.pump(); });
 
-    std::string header_comments =
+    // The flight-record points after reading the file are all decided here, once.
+    const bool replacing = view.flight_record_mode();
+    rewrite_pass::request request;
+    request.input_path = log_file;
+    request.output_path = output_path_for(log_file, offset, replacing);
+    request.header_comments =
         comment_lines(manipulation_comment_text(offset, context.local_time()));
-    if (view.flight_record_mode())
-        header_comments += comment_lines(replacement_comment_text(dji_fr_file));
+    if (replacing) {
+        request.header_comments += comment_lines(replacement_comment_text(dji_fr_file));
+        request.given_events = std::move(events_fr);
+    }
+    request.offset_ms = offset;
+    request.pump = [&] { pane.pump(); };
+    request.max_held_bytes = context.max_held_bytes;
+    rewrite_pass pass(std::move(request));
+    pass.first_pass();
 
-    if (scan.valid.empty()) {
+    if (pass.valid_marks() == 0) {
         pane.warn("no valid events found in observation file");
         return run_outcome::stopped_by_warning;
     }
-    std::vector<located_event> events = std::move(scan.valid);
-    if (view.flight_record_mode()) {
-        events = std::move(events_fr);
-        pane.append("time marks replaced, valid: " + std::to_string(events.size()) + "\n");
-    } else {
-        pane.append("time marks, valid: " + std::to_string(events.size()) +
-                    ", invalid: " + std::to_string(scan.invalid) + "\n");
-    }
-
-    placement_job job;
-    job.events = shifted(events, offset);
+    output_placer& placer = pass.placer();
+    if (replacing)
+        pane.append("time marks replaced, valid: " + std::to_string(placer.events()) + "\n");
+    else
+        pane.append("time marks, valid: " + std::to_string(pass.valid_marks()) +
+                    ", invalid: " + std::to_string(pass.invalid_marks()) + "\n");
+    if (pass.shift_failure()) throw std::runtime_error(*pass.shift_failure());
     if (offset != 0) pane.append("time offset [ms]: " + std::to_string(offset) + "\n");
-    if (job.events.empty()) throw std::runtime_error("no events to place");
+    if (placer.events() == 0) throw std::runtime_error("no events to place");
 
-    job.input_path = log_file;
-    job.output_path = output_path_for(log_file, offset, view.flight_record_mode());
-    job.header_comments = std::move(header_comments);
-    job.pump = [&] { pane.pump(); };
+    // Progress: the events the first pass took up are shown now, the rest as they are taken up.
     std::string shown = "0";
     pane.append("moving events: 0%");
-    job.on_event_taken = [&, total = job.events.size()](std::size_t taken) {
-        // The line is rewritten only when its text changes; the pump comes with every event.
+    const auto show_progress = [&, total = placer.events()](std::size_t taken) {
         if (std::string now = percent_text(taken, total); now != shown) {
             shown = std::move(now);
             pane.replace_last_line("moving events: " + shown + "%");
@@ -135,12 +125,23 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context) {
         pane.show_end();
         pane.pump();
     };
-    job.on_placed = [&](std::size_t left_out) {
-        if (left_out > 0)
-            pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
-        pane.append("\nwriting output file\n");
+    const auto fail_if_placement_failed = [&] {
+        if (!placer.failure()) return;
+        for (std::size_t k = 1; k <= placer.failure()->event_number; ++k)
+            show_progress(k);
+        throw std::runtime_error(placer.failure()->message);
     };
-    write_placed_output(job);
+    fail_if_placement_failed();
+    for (std::size_t k = 1; k <= placer.events_taken(); ++k)
+        show_progress(k);
+    placer.on_event_taken(show_progress);
+    pass.second_pass_if_needed();
+    fail_if_placement_failed();
+    const std::size_t left_out = placer.finish();
+
+    if (left_out > 0) pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
+    pane.append("\nwriting output file\n");
+    pass.commit();
     pane.append("processing finished\n");
     pane.show_end();
     return run_outcome::finished;

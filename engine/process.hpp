@@ -14,6 +14,8 @@ enum class run_outcome { finished, stopped_by_warning };
 struct run_context {
     std::string script_path;                 // folder of the running program, for the converter
     std::function<std::string()> local_time; // "YYYY-MM-DD hh:mm:ss" for the comment line
+    // How much output may wait for the next event before a second pass finishes the file instead.
+    std::size_t max_held_bytes = std::size_t{16} << 20;
 };
 
 // One run: backs up the observation file, drops invalid time marks, shifts the valid ones (or the

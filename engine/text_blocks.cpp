@@ -1,0 +1,120 @@
+#include "text_blocks.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace tessivane {
+
+namespace {
+constexpr std::size_t block_size = 1 << 20;
+// No RINEX line comes near this; a longer one means the file is not a text file of lines.
+constexpr std::size_t max_line_length = std::size_t{64} << 20;
+} // namespace
+
+block_reader::block_reader(const std::string& path, std::uint64_t offset)
+    : path_(path), buffer_(block_size), block_offset_(offset), next_offset_(offset) {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (offset > 0 && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
+        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+}
+
+block_reader::~block_reader() {
+    if (file_) std::fclose(file_);
+}
+
+void block_reader::read_more() {
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buffer_.size()) {
+        if (buffer_.size() >= max_line_length)
+            throw std::runtime_error(path_ +
+                                     ": a line longer than 64 MiB, not a text file of lines");
+        buffer_.resize(buffer_.size() * 2);
+    }
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    if (got == 0) {
+        if (std::ferror(file_))
+            throw std::runtime_error("cannot read " + path_ + ": " + std::strerror(errno));
+        eof_ = true;
+    }
+    end_ += got;
+}
+
+bool block_reader::next(std::string_view& block) {
+    for (;;) {
+        const std::string_view data(buffer_.data() + begin_, end_ - begin_);
+        std::size_t cut = data.size();
+        if (!eof_) {
+            // End after the last break, but hold back a final CR whose LF may still be unread.
+            std::size_t last = data.find_last_of("\r\n");
+            if (last != std::string_view::npos && last + 1 == data.size() && data[last] == '\r')
+                last = last == 0 ? std::string_view::npos : data.find_last_of("\r\n", last - 1);
+            cut = last == std::string_view::npos ? 0 : last + 1;
+        }
+        if (cut == 0 && !eof_) {
+            read_more();
+            continue;
+        }
+        if (cut == 0) return false;
+        block = data.substr(0, cut);
+        begin_ += cut;
+        block_offset_ = next_offset_;
+        next_offset_ += cut;
+        return true;
+    }
+}
+
+bool line_cursor::next(text_line& line) {
+    if (pos >= block.size()) return false;
+    const char* const start = block.data() + pos;
+    const std::size_t rest = block.size() - pos;
+    const void* lf = std::memchr(start, '\n', rest);
+    const std::size_t lf_at = lf ? static_cast<const char*>(lf) - start : rest;
+    const void* cr = std::memchr(start, '\r', lf_at);
+    if (cr) {
+        const std::size_t cr_at = static_cast<const char*>(cr) - start;
+        line = {std::string_view(start, cr_at), true};
+        pos += cr_at + (cr_at + 1 == lf_at ? 2 : 1);
+    } else {
+        line = {std::string_view(start, lf_at), lf != nullptr};
+        pos += lf_at + (lf ? 1 : 0);
+    }
+    return true;
+}
+
+std::size_t find_marked_line(std::string_view block, std::size_t pos) {
+    while (pos < block.size()) {
+        if (block[pos] == '>') return pos;
+        const void* hit = std::memchr(block.data() + pos, '>', block.size() - pos);
+        if (!hit) return std::string_view::npos;
+        pos = static_cast<const char*>(hit) - block.data();
+        if (block[pos - 1] == '\n') return pos;
+        pos = line_end(block, pos) + 1;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t line_end(std::string_view block, std::size_t pos) {
+    const void* lf = std::memchr(block.data() + pos, '\n', block.size() - pos);
+    return lf ? static_cast<const char*>(lf) - block.data() : block.size();
+}
+
+std::size_t line_number_at(const std::string& path, std::uint64_t offset) {
+    block_reader reader(path);
+    std::size_t number = 1;
+    for (std::string_view block; reader.next(block);) {
+        line_cursor cursor{block};
+        for (text_line line; reader.block_offset() + cursor.pos < offset && cursor.next(line);)
+            ++number;
+        if (reader.block_offset() + block.size() >= offset) break;
+    }
+    return number;
+}
+
+} // namespace tessivane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessivane {
+
+// One line of a text file: its bytes without the line break, and whether a break ended it.
+struct text_line {
+    std::string_view text;
+    bool has_break = false;
+};
+
+// Reads a file in large blocks that each end right after a line break (the last one may end
+// without). LF, CR LF and a lone CR each end a line; a CR LF is never split between blocks.
+class block_reader {
+  public:
+    // Opens the file at a byte offset; throws std::runtime_error naming it when it cannot be
+    // read.
+    explicit block_reader(const std::string& path, std::uint64_t offset = 0);
+    ~block_reader();
+    block_reader(const block_reader&) = delete;
+    block_reader& operator=(const block_reader&) = delete;
+
+    // The next block, valid until the next call; false at the end of the file.
+    bool next(std::string_view& block);
+    // The file offset of the first byte of the block last returned.
+    std::uint64_t block_offset() const { return block_offset_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    void read_more();
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0, end_ = 0; // unreturned bytes
+    std::uint64_t block_offset_ = 0, next_offset_ = 0;
+    bool eof_ = false;
+};
+
+// Splits a block into lines.
+struct line_cursor {
+    std::string_view block;
+    std::size_t pos = 0;
+
+    // The next line; false at the end of the block.
+    bool next(text_line& line);
+};
+
+// In a block without CR: where the next line that begins with '>' starts, at or after pos, or
+// npos. pos must be the start of a line.
+std::size_t find_marked_line(std::string_view block, std::size_t pos);
+
+// The end of the line that starts at pos in a block without CR: its LF, or the block's end.
+std::size_t line_end(std::string_view block, std::size_t pos);
+
+// The 1-based number of the line that starts at a byte offset of a file, for messages.
+std::size_t line_number_at(const std::string& path, std::uint64_t offset);
+
+} // namespace tessivane

@@ -1,0 +1,113 @@
+#include "reference_rewrite.hpp"
+
+#include "epoch_time.hpp"
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace tessivane::testing {
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            lines.push_back(line + "\n");
+            line.clear();
+        } else {
+            line += bytes[i];
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string without_break(const std::string& line) {
+    return line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;
+}
+
+void replace_last_line(std::string& pane, const std::string& text) {
+    pane.erase(pane.rfind('\n'));
+    pane += "\n" + text;
+}
+
+} // namespace
+
+rewrite_outcome reference_rewrite(const std::string& bytes, long long offset,
+                                  const std::string& comment_lines) {
+    rewrite_outcome r;
+    r.pane = "processing started\n loading RINEX file, please be patient\n";
+    std::vector<std::string> contents = split_lines(bytes);
+    if (contents.size() <= 3 && !contents.empty() && !contents.back().ends_with('\n'))
+        contents.back() += "\n";
+    std::vector<std::string> comments = split_lines(comment_lines);
+    contents.insert(contents.begin() + std::min<std::size_t>(3, contents.size()), comments.begin(),
+                    comments.end());
+
+    std::vector<std::string> result, events;
+    std::size_t invalid = 0;
+    for (const std::string& line : contents) {
+        const std::string text = without_break(line);
+        if (text.starts_with('>') && text.ends_with("5  1"))
+            ++invalid;
+        else if (text == " Time mark is not valid                                     COMMENT"
+                         "             ")
+            ;
+        else if (text.starts_with('>') && text.ends_with("5  0"))
+            events.push_back(text);
+        else
+            result.push_back(line);
+    }
+    contents = result;
+    if (events.empty()) {
+        r.warned = true;
+        r.pane.clear();
+        return r;
+    }
+    r.pane += "time marks, valid: " + std::to_string(events.size()) +
+              ", invalid: " + std::to_string(invalid) + "\n";
+    std::vector<std::string> events_off;
+    try {
+        for (const std::string& event : events)
+            events_off.push_back(shift_event_line(event, offset));
+    } catch (const std::runtime_error&) {
+        r.failed = true;
+        return r;
+    }
+    if (offset != 0) r.pane += "time offset [ms]: " + std::to_string(offset) + "\n";
+    r.pane += "moving events: 0%";
+    std::size_t x = 0, y = 0, left_out = 0;
+    try {
+        for (const std::string& event : events_off) {
+            const epoch_key key = epoch_key_of(event);
+            ++y;
+            const double percent = std::nearbyint(double(y) / double(events_off.size()) * 100.0);
+            replace_last_line(
+                r.pane, "moving events: " + std::to_string(static_cast<long long>(percent)) + "%");
+            bool placed = false;
+            while (x < contents.size()) {
+                if (is_later_epoch(without_break(contents[x]), key)) {
+                    contents.insert(contents.begin() + x, event + "\n");
+                    placed = true;
+                    break;
+                }
+                ++x;
+            }
+            if (!placed) ++left_out;
+        }
+    } catch (const std::runtime_error&) {
+        r.failed = true;
+        return r;
+    }
+    if (left_out > 0) r.pane += "\nevents left out, no later epoch: " + std::to_string(left_out);
+    r.pane += "\nwriting output file\nprocessing finished\n";
+    for (const std::string& line : contents)
+        r.output += line;
+    return r;
+}
+
+} // namespace tessivane::testing

@@ -1,0 +1,117 @@
+// Random observation files, run through the streaming rewrite and through the plain list rewrite:
+// both must leave the same pane and the same output, byte for byte.
+
+#include "header_comment.hpp"
+#include "process.hpp"
+#include "reference_rewrite.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace {
+
+struct random_file {
+    std::mt19937 random;
+
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    bool chance(int percent) { return pick(1, 100) <= percent; }
+
+    std::string stamp(long long tenths_of_ms) {
+        const long long seconds = tenths_of_ms / 10000;
+        char text[64];
+        std::snprintf(text, sizeof text, "> 2024 05 07 09 %02lld %02lld.%04lld%03d",
+                      seconds / 60 % 60, seconds % 60, tenths_of_ms % 10000,
+                      chance(20) ? pick(0, 999) : 0);
+        return text;
+    }
+
+    // Epochs every 100 ms with marks among them: valid, invalid with their comment line, out
+    // of order now and then, and now and then a line whose time does not read.
+    std::string make(int epochs, bool with_faults, int first_mark_epoch = 0) {
+        const char* ends[] = {"\n", "\r\n", "\r"};
+        const std::string end = chance(70) ? "\n" : ends[pick(0, 2)];
+        std::string out;
+        for (int i = pick(0, 5); i > 0; --i)
+            out += "header line " + std::to_string(i) + end;
+        long long t = 30000;
+        for (int e = 0; e < epochs; ++e) {
+            if (e >= first_mark_epoch && chance(25))
+                out += stamp(t + pick(-3000, 3000)) + "  5  0" + end;
+            if (chance(5))
+                out += stamp(t + pick(0, 900)) + "  5  1" + end +
+                       " Time mark is not valid                                     COMMENT"
+                       "             " +
+                       end;
+            if (chance(3)) out += " Time mark is not valid" + end;
+            if (with_faults && chance(2)) out += "> 2024 05 07 09 xx yy.0000000  0  1" + end;
+            if (with_faults && chance(1)) out += "> 2024 13 07 09 00 00.0000000  5  0" + end;
+            out += stamp(t) + "  0  2" + end + "G05  123.456" + end + "G07  654.321" + end;
+            t += 1000 * pick(1, 3);
+        }
+        if (chance(20) && out.ends_with('\n')) out.pop_back();
+        return out;
+    }
+};
+
+void expect_same_as_reference(const std::string& bytes, long long offset,
+                              std::size_t max_held_bytes, const std::string& label) {
+    temp_folder folder;
+    write_bytes(folder / "f.obs", bytes);
+    recording_view view;
+    view.observation = folder / "f.obs";
+    view.offset = std::to_string(offset);
+    run_context context = test_context();
+    context.max_held_bytes = max_held_bytes;
+    rewrite_outcome streamed;
+    try {
+        streamed.warned = process(view, context) == run_outcome::stopped_by_warning;
+        streamed.pane = view.pane;
+    } catch (const std::runtime_error&) {
+        streamed.failed = true;
+        streamed.pane = view.pane.substr(0, view.pane.rfind("run failed: "));
+    }
+    const std::string output_name = folder / ("f_" + std::to_string(offset) + "ms_offset.obs");
+    if (exists(output_name)) streamed.output = read_bytes(output_name);
+
+    const rewrite_outcome expected = reference_rewrite(
+        bytes, offset, comment_lines(manipulation_comment_text(offset, fixed_time)));
+    ASSERT_EQ(streamed.failed, expected.failed) << label << "\n" << view.pane;
+    ASSERT_EQ(streamed.warned, expected.warned) << label;
+    // A failure's own line begins with a break when the pane's last line was not finished.
+    std::string streamed_pane = streamed.pane;
+    if (streamed.failed && streamed_pane.ends_with("\n") && !expected.pane.ends_with("\n"))
+        streamed_pane.pop_back();
+    EXPECT_EQ(streamed_pane, expected.pane) << label;
+    EXPECT_TRUE(streamed.output == expected.output) << label;
+    EXPECT_EQ(read_bytes(folder / "f_backup.obs"), bytes) << label;
+}
+
+} // namespace
+
+TEST(StreamingEquivalence, RandomFilesMatchThePlainRewrite) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        random_file generator{std::mt19937(seed)};
+        const std::string bytes = generator.make(generator.pick(0, 40), seed % 3 == 0);
+        const long long offset = generator.chance(20) ? 0 : generator.pick(-2500, 2500);
+        // Tiny hold limits force the second pass, from the middle and from the start.
+        const std::size_t hold = generator.chance(50) ? (16u << 20) : generator.pick(1, 400);
+        expect_same_as_reference(bytes, offset, hold, "seed " + std::to_string(seed));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(StreamingEquivalence, FilesLargerThanOneBlock) {
+    for (unsigned seed = 1000; seed <= 1003; ++seed) {
+        // The later two hold their first event back until after the first block.
+        random_file generator{std::mt19937(seed)};
+        const std::string bytes = generator.make(16000, false, seed < 1002 ? 0 : 12000);
+        ASSERT_GT(bytes.size(), 1u << 20);
+        expect_same_as_reference(bytes, generator.pick(-400, 400), seed % 2 ? 4096 : 16u << 20,
+                                 "seed " + std::to_string(seed));
+    }
+}
