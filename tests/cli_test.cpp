@@ -110,3 +110,23 @@ TEST(Cli, TheProgramOnTheExampleFile) {
     EXPECT_EQ(written, expected);
     EXPECT_EQ(read_bytes(folder / "flight_0507_backup.obs"), read_bytes(example));
 }
+
+TEST(Cli, TheProgramWithTheExampleFlightRecord) {
+    temp_folder folder;
+    for (const char* name : {"flight_0507.obs", "flight_0507.txt"})
+        std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/" + name,
+                                   folder / name);
+    const std::string command = program_folder() + "/tessivane-cli -f '" +
+                                (folder / "flight_0507.txt") + "' '" +
+                                (folder / "flight_0507.obs") + "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    for (int c; (c = std::fgetc(pipe)) != EOF;)
+        out += char(c);
+    EXPECT_EQ(::pclose(pipe), 0) << out;
+    EXPECT_NE(out.find("time marks replaced, valid: 4\n"), std::string::npos) << out;
+    EXPECT_EQ(read_bytes(folder / "flight_0507.csv"),
+              read_bytes(std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.csv"));
+    EXPECT_TRUE(exists(folder / "flight_0507_tm_replaced .obs"));
+}

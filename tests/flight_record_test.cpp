@@ -1,0 +1,212 @@
+#include "converter.hpp"
+#include "flight_record.hpp"
+#include "process.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace {
+
+const std::string observation = "header 1\nheader 2\nheader 3\nheader 4\n"
+                                "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
+                                "> 2024 05 07 09 05 03.1000000  5  0\n"
+                                "> 2024 05 07 09 05 03.1500000  5  1\n"
+                                "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n"
+                                "> 2024 05 07 09 05 03.4000000  0  1\nG05 3\n"
+                                "> 2024 05 07 09 05 03.6000000  0  1\nG05 4\n";
+const std::string flight_log = "# date time photo lat lon height\n"
+                               "2024-05-07 09:05:03.05 0 47.1 8.5 500.0\n"
+                               "2024-05-07 09:05:03.123 1 47.1 8.5 500.1\n"
+                               "2024-05-07 09:05:03.25 1 47.1 8.5 500.2\n"
+                               "2024-05-07 09:05:03.5 1 47.1 8.5 500.3\n";
+
+class FlightRecordTest : public ::testing::Test {
+  protected:
+    temp_folder folder;
+    recording_view view;
+    run_context context = test_context();
+
+    FlightRecordTest() {
+        write_bytes(folder / "flight.obs", observation);
+        view.observation = folder / "flight.obs";
+        view.flight_mode = true;
+    }
+    std::string run_failure() {
+        try {
+            process(view, context);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+} // namespace
+
+TEST_F(FlightRecordTest, TxtRecordIsConvertedAndReplacesTheTimeMarks) {
+    write_bytes(folder / "record.txt", flight_log);
+    view.flight_record = folder / "record.txt";
+    ASSERT_EQ(process(view, context), run_outcome::finished);
+    EXPECT_EQ(view.pane_lines(),
+              (std::vector<std::string>{
+                  "processing started", " converting DJI Flight Record file, please be patient",
+                  " finished converting DJI Flight Record file",
+                  " loading DJI Flight Record file, please be patient",
+                  " loading RINEX file, please be patient", "time marks replaced, valid: 3",
+                  "moving events: 100%", "writing output file", "processing finished"}));
+    EXPECT_EQ(read_bytes(folder / "flight_tm_replaced .obs"),
+              "header 1\nheader 2\nheader 3\n"
+              "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n"
+              "event replacement: record.csv                               COMMENT\n"
+              "header 4\n"
+              "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
+              "> 2024  5  7  9  5  3.1230000  5  0\n"
+              "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n"
+              "> 2024  5  7  9  5  3.2500000  5  0\n"
+              "> 2024 05 07 09 05 03.4000000  0  1\nG05 3\n"
+              "> 2024  5  7  9  5  3.5000000  5  0\n"
+              "> 2024 05 07 09 05 03.6000000  0  1\nG05 4\n");
+    EXPECT_EQ(read_bytes(folder / "flight_backup.obs"), observation);
+    EXPECT_EQ(read_bytes(folder / "record.txt"), flight_log);
+}
+
+TEST_F(FlightRecordTest, CsvIsReadDirectlyAndTheOffsetApplies) {
+    // CRLF rows, one to six decimals, a header row and a row that is no event.
+    write_bytes(folder / "record.csv", "time,photo\r\n2024/05/07 09:05:03.1,Yes\r\n"
+                                       "2024/5/7 9:5:3.250000,Yes,extra\r\n"
+                                       "2024/05/07 09:05:03.3,No\r\n");
+    for (const std::string name : {"record.csv", "RECORD.TXT"}) {
+        if (name != "record.csv") std::filesystem::copy_file(folder / "record.csv", folder / name);
+        view.flight_record = folder / name;
+        view.offset = "100";
+        ASSERT_EQ(process(view, context), run_outcome::finished) << name;
+        EXPECT_EQ(view.pane_lines()[1], " loading DJI Flight Record file, please be patient");
+        EXPECT_EQ(view.pane_lines()[3], "time marks replaced, valid: 2");
+        const std::string out = read_bytes(folder / "flight_tm_replaced .obs");
+        EXPECT_NE(out.find("event replacement: " + name), std::string::npos);
+        // 3.2 shares its 100-microsecond step with the epoch at 3.2, so both go before 3.4.
+        EXPECT_NE(out.find("G05 2\n> 2024  5  7  9  5  3.2000000  5  0\n"
+                           "> 2024  5  7  9  5  3.3500000  5  0\n> 2024 05 07 09 05 03.4"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(FlightRecordTest, MissingRecordPathWarnsAndWritesNothing) {
+    for (const std::string path : {"", "please select DJI flight record file"}) {
+        view.flight_record = path;
+        view.warnings.clear();
+        EXPECT_EQ(process(view, context), run_outcome::stopped_by_warning);
+        EXPECT_EQ(view.warnings, std::vector<std::string>{"please select DJI flight record file"});
+        EXPECT_EQ(view.pane, "");
+        EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"flight.obs"});
+    }
+}
+
+TEST_F(FlightRecordTest, BadRowsFailNamingFileAndLineBeforeAnythingIsWritten) {
+    struct {
+        std::string csv, message;
+    } cases[] = {
+        {"t,p\n\n2024/05/07 09:05:03.1,Yes\n", "record.csv, line 2: a row needs"},
+        {"t,p\nonly one field\n", "record.csv, line 2: a row needs"},
+        {"t,p\n2024/05/07 09:05:03,Yes\n", "record.csv, line 2: time stamp does not read"},
+        {"t,p\n2024/05/07 09:05:03.1234567,Yes\n", "line 2: time stamp does not read"},
+        {"t,p\n2024/02/30 09:05:03.1,Yes\n", "line 2: time stamp is no real date"},
+    };
+    for (const auto& c : cases) {
+        write_bytes(folder / "record.csv", c.csv);
+        view.flight_record = folder / "record.csv";
+        const std::string failure = run_failure();
+        EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
+        EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"flight.obs", "record.csv"}));
+    }
+}
+
+TEST_F(FlightRecordTest, RecordWithoutEventsFailsAfterTheBackup) {
+    write_bytes(folder / "record.csv", "time,photo\n");
+    view.flight_record = folder / "record.csv";
+    view.offset = "20";
+    EXPECT_EQ(run_failure(), "no events to place");
+    EXPECT_NE(view.pane.find("time marks replaced, valid: 0\ntime offset [ms]: 20\n"
+                             "run failed: no events to place\n"),
+              std::string::npos);
+    EXPECT_EQ(files_in(folder.path()),
+              (std::vector<std::string>{"flight.obs", "flight_backup.obs", "record.csv"}));
+}
+
+TEST_F(FlightRecordTest, ObservationFileMustStillHoldAValidMark) {
+    write_bytes(folder / "flight.obs", "h\nh\nh\n> 2024 05 07 09 05 03.0000000  0  1\n");
+    write_bytes(folder / "record.csv", "t,p\n2024/05/07 09:05:03.1,Yes\n");
+    view.flight_record = folder / "record.csv";
+    EXPECT_EQ(process(view, context), run_outcome::stopped_by_warning);
+    EXPECT_EQ(view.warnings, std::vector<std::string>{"no valid events found in observation file"});
+}
+
+TEST_F(FlightRecordTest, ConverterMissingOrFailingLeavesNoCsvAndTheRunFails) {
+    // No converter in the program's folder (and none on PATH here): nothing is converted.
+    write_bytes(folder / "record.txt", flight_log);
+    view.flight_record = folder / "record.txt";
+    context.script_path = folder.path().string();
+    if (!find_converter(context.script_path)) {
+        EXPECT_NE(run_failure().find("cannot read " + folder / "record.csv"), std::string::npos);
+        EXPECT_NE(view.pane.find(" finished converting DJI Flight Record file\n"),
+                  std::string::npos);
+    }
+    // Our converter on a log it cannot read: it leaves no CSV either.
+    context = test_context();
+    write_bytes(folder / "record.txt", "2024-05-07 09:05:03.1 maybe\n");
+    EXPECT_NE(run_failure().find("cannot read " + folder / "record.csv"), std::string::npos);
+    EXPECT_FALSE(exists(folder / "record.csv"));
+    EXPECT_EQ(read_bytes(folder / "flight.obs"), observation);
+}
+
+TEST_F(FlightRecordTest, RelativePathAndTxtInAFolderName) {
+    std::filesystem::create_directory(folder / "logs.txt");
+    write_bytes(folder / "logs.txt/record.txt", flight_log);
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    view.flight_record = "logs.txt/record.txt";
+    const std::string failure = run_failure();
+    std::filesystem::current_path(here);
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(exists(folder / "logs.txt/record.csv"));
+    EXPECT_TRUE(exists(folder / "flight_tm_replaced .obs"));
+}
+
+TEST(FlightStamp, ReadsLikeTheCsvWritesIt) {
+    EXPECT_EQ(make_event_line(parse_flight_stamp("2024/05/07 09:05:03.123")),
+              "> 2024  5  7  9  5  3.1230000  5  0");
+    EXPECT_EQ(make_event_line(parse_flight_stamp("2024/5/7\t9:5:3.123456")),
+              "> 2024  5  7  9  5  3.1234560  5  0");
+    for (const char* bad :
+         {"2024-05-07 09:05:03.1", " 2024/05/07 09:05:03.1", "2024/05/07 09:05:03.1 ",
+          "2024/05/07 24:05:03.1", "2024/05/07 09:05:60.1"})
+        EXPECT_THROW(parse_flight_stamp(bad), std::runtime_error) << bad;
+}
+
+TEST(Converter, WritesTheCsvOrNothing) {
+    temp_folder folder;
+    const auto program = find_converter(program_folder());
+    ASSERT_TRUE(program);
+    write_bytes(folder / "log.txt", "# comment\n\n2024-05-07 09:05:03.123 1 47.1 8.5\r\n"
+                                    "2024-05-07 09:05:04 0\n");
+    const std::string convert = "'" + *program + "' '" + folder / "log.txt" + "' '" +
+                                folder / "log.csv" + "' 2>'" + folder / "err" + "'";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    EXPECT_EQ(read_bytes(folder / "log.csv"), "time_stamp,is_photo,latitude,longitude,height\n"
+                                              "2024/05/07 09:05:03.123000,Yes,47.1,8.5\n"
+                                              "2024/05/07 09:05:04.000000,No\n");
+    for (const char* bad : {"2024-05-07 09:05:03.1\n", "2024-05-07 09:05:03.1 2\n",
+                            "2024-13-07 09:05:03.1 1\n", "07.05.2024 09:05:03 1\n"}) {
+        std::filesystem::remove(folder / "log.csv");
+        write_bytes(folder / "log.txt", std::string("# a\n") + bad);
+        EXPECT_NE(std::system(convert.c_str()), 0) << bad;
+        EXPECT_FALSE(exists(folder / "log.csv")) << bad;
+        EXPECT_NE(read_bytes(folder / "err").find("log.txt, line 2"), std::string::npos) << bad;
+    }
+}
