@@ -20,6 +20,13 @@ bool is_executable_file(const fs::path& path) {
 
 } // namespace
 
+bool converter_beside_program(const std::string& script_path) {
+    std::error_code error;
+    for (const char* name : converter_names)
+        if (fs::is_regular_file(fs::path(script_path) / name, error)) return true;
+    return false;
+}
+
 std::optional<std::string> find_converter(const std::string& script_path) {
     for (const char* name : converter_names)
         if (fs::path candidate = fs::path(script_path) / name; is_executable_file(candidate))

@@ -16,6 +16,12 @@ std::optional<std::string> find_converter(const std::string& script_path);
 void run_converter(const std::string& script_path, const std::string& txt_path,
                    const std::string& csv_path);
 
+// Whether the program's folder holds the converter; the window says so at start-up if not.
+bool converter_beside_program(const std::string& script_path);
+
+// The status line a window shows at start-up when the converter is missing.
+inline constexpr const char* converter_missing_line = "WARNING: TXTlogToCSVtool.exe is missing";
+
 // The folder of the running program, absolute, links resolved.
 std::string program_folder();
 

@@ -33,7 +33,7 @@ output_placer::output_placer(atomic_file& out, std::string input_path, std::size
 
 void output_placer::add_event(located_event event) {
     events_.push_back(std::move(event));
-    if (abandoned_ || suspended_ || next_ + 1 != events_.size()) return;
+    if (abandoned_ || suspended_ || next_ + 1 != events()) return;
     take_up_next();
     if (held_.empty()) return;
     // The new event may belong in front of any held line.
@@ -85,11 +85,11 @@ void output_placer::resume() {
 
 std::size_t output_placer::finish() {
     complete();
-    for (std::size_t k = taken_ + 1; k <= events_.size(); ++k) {
+    for (std::size_t k = taken_ + 1; k <= events(); ++k) {
         taken_ = k;
         if (report_) report_(k);
     }
-    return events_.size() - next_;
+    return events() - next_;
 }
 
 bool output_placer::qualifies(std::string_view line, std::uint64_t offset) {
@@ -127,9 +127,10 @@ void output_placer::place_into(std::string_view text, const text_origin& origin,
         while (pending() && qualifies(line, origin.at(start))) {
             emit(text.substr(written, start - written));
             written = start;
-            emit(events_[next_].text);
+            emit(event(next_).text);
             emit("\n");
             ++next_;
+            drop_placed_events();
             take_up_next();
         }
         if (abandoned_) return;
@@ -181,6 +182,14 @@ void output_placer::suspend() {
     held_added_end_ = 0;
 }
 
+void output_placer::drop_placed_events() {
+    // Placed events are needed again only if the output may still start anew, which it cannot
+    // once the run's own lines are written.
+    if (!suspend_allowed_ || held_added_end_ > 0) return;
+    for (; dropped_ < next_; ++dropped_)
+        events_.pop_front();
+}
+
 void output_placer::emit(std::string_view text) {
     if (text.empty()) return;
     out_.write(text);
@@ -189,7 +198,7 @@ void output_placer::emit(std::string_view text) {
 
 void output_placer::take_up_next() {
     if (!pending()) return;
-    key_ = epoch_key_of(events_[next_].text);
+    key_ = epoch_key_of(event(next_).text);
     // After a fresh start the events are taken up a second time; they are reported once.
     if (next_ + 1 <= taken_) return;
     taken_ = next_ + 1;

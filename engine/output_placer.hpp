@@ -5,6 +5,7 @@
 #include "time_marks.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,12 +68,14 @@ class output_placer {
     // Returns how many were left out.
     std::size_t finish();
 
-    std::size_t events() const { return events_.size(); }
+    std::size_t events() const { return dropped_ + events_.size(); }
     std::size_t events_taken() const { return taken_; }
     const std::optional<placement_failure>& failure() const { return failure_; }
 
   private:
-    bool pending() const { return next_ < events_.size(); }
+    bool pending() const { return next_ < events(); }
+    const located_event& event(std::size_t index) const { return events_[index - dropped_]; }
+    void drop_placed_events();
     bool qualifies(std::string_view line, std::uint64_t offset);
     void place_into(std::string_view text, const text_origin& origin,
                     const std::vector<std::size_t>& marked, std::size_t added_end = 0);
@@ -86,7 +89,8 @@ class output_placer {
     std::string input_path_;
     std::size_t max_held_bytes_;
     std::function<void(std::size_t)> report_;
-    std::vector<located_event> events_;
+    std::deque<located_event> events_; // from event number dropped_ + 1 on
+    std::size_t dropped_ = 0;
     std::size_t next_ = 0, taken_ = 0;
     epoch_key key_;
     bool complete_ = false, abandoned_ = false, suspended_ = false, suspend_allowed_ = false;

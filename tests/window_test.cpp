@@ -1,0 +1,203 @@
+#include "converter.hpp"
+#include "main_window.hpp"
+#include "test_support.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace {
+
+// Closes every message box that opens while it lives, noting its title and text, so no modal
+// box can hold the suite.
+class message_box_closer {
+  public:
+    QStringList seen;
+
+    message_box_closer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen << box->windowTitle() + ": " + box->text();
+                box->accept();
+            }
+        });
+        timer_.start(10);
+    }
+
+  private:
+    QTimer timer_;
+};
+
+const std::string example_file = std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs";
+
+void set_field(QPlainTextEdit* field, const std::string& text) {
+    field->setPlainText(QString::fromStdString(text));
+}
+
+QString pane(const main_window& window) {
+    return window.processing->toPlainText();
+}
+
+} // namespace
+
+class window_test : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void starts_with_placeholders_and_reports_a_missing_converter() {
+        main_window window(program_folder());
+        window.show();
+        QCOMPARE(window.windowTitle(), QString("Tessivane"));
+        QCOMPARE(window.size(), QSize(580, 400));
+        QCOMPARE(window.output_gps->toPlainText(), QString("please select RINEX file"));
+        QCOMPARE(window.output_dji_fr->toPlainText(),
+                 QString("please select DJI flight record file"));
+        QCOMPARE(window.entry_t->text(), QString("0"));
+        QVERIFY(!window.dji_chk->isChecked());
+        QCOMPARE(pane(window), QString());
+
+        temp_folder empty;
+        main_window lonely(empty.path().string());
+        QCOMPARE(pane(lonely), QString("WARNING: TXTlogToCSVtool.exe is missing"));
+    }
+
+    void a_whole_run_on_a_real_file() {
+        const auto real = real_data_folder();
+        if (real.empty()) QSKIP("shared/realdata is absent");
+        // A real Trimble file with one camera event put in before its 40th epoch.
+        std::string bytes = read_bytes((real / "trimble_r8_302.14o").string());
+        std::size_t epoch = 0;
+        for (int i = 0; i < 40; ++i)
+            epoch = bytes.find("\n> 2014", epoch + 1);
+        const std::string epoch_line = bytes.substr(epoch + 1, 35);
+        bytes.insert(epoch + 1, epoch_line.substr(0, 29) + "  5  0\n");
+        temp_folder folder;
+        write_bytes(folder / "r8.obs", bytes);
+
+        main_window window(program_folder());
+        window.show();
+        set_field(window.output_gps, folder / "r8.obs");
+        window.entry_t->setText("-120");
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QCOMPARE(pane(window),
+                 QString("processing started\n loading RINEX file, please be patient\n"
+                         "time marks, valid: 1, invalid: 0\ntime offset [ms]: -120\n"
+                         "moving events: 100%\nwriting output file\n"
+                         "processing finished\n"));
+        const std::string out = read_bytes(folder / "r8_-120ms_offset.obs");
+        QVERIFY(out.find("event manipulation: -120 [ms] offset") != std::string::npos);
+        QCOMPARE(read_bytes(folder / "r8_backup.obs"), bytes);
+    }
+
+    void each_warning_shows_a_box_and_clears_the_pane() {
+        temp_folder folder;
+        write_bytes(folder / "marks.obs", "h\nh\nh\n> 2024 05 07 09 05 03.1000000  5  1\n");
+        message_box_closer closer;
+        main_window window(program_folder());
+        window.show();
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        set_field(window.output_gps, folder / "marks.obs");
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        window.dji_chk->setChecked(true);
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QCOMPARE(closer.seen, QStringList({"Warning: please select observation file",
+                                           "Warning: no valid events found in observation file",
+                                           "Warning: please select DJI flight record file"}));
+        QCOMPARE(pane(window), QString());
+        QVERIFY(window.execute_button->isEnabled());
+    }
+
+    void the_progress_line_is_replaced_and_controls_locked_during_a_run() {
+        temp_folder folder;
+        std::filesystem::copy_file(example_file, folder / "f.obs");
+        main_window window(program_folder());
+        window.show();
+        set_field(window.output_gps, folder / "f.obs");
+        QList<bool> enabled_during_run;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w :
+                 {static_cast<QWidget*>(window.execute_button),
+                  static_cast<QWidget*>(window.output_gps),
+                  static_cast<QWidget*>(window.output_dji_fr),
+                  static_cast<QWidget*>(window.entry_t), static_cast<QWidget*>(window.dji_chk),
+                  static_cast<QWidget*>(window.choose_pos_button),
+                  static_cast<QWidget*>(window.choose_dji_fr_button),
+                  static_cast<QWidget*>(window.exit_button)})
+                enabled_during_run << w->isEnabled();
+        });
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QCOMPARE(enabled_during_run,
+                 QList<bool>({false, false, false, false, false, false, false, true}));
+        QCOMPARE(pane(window).count("moving events"), 1);
+        QVERIFY(pane(window).contains("time marks, valid: 4, invalid: 2\nmoving events: 100%\n"));
+        QVERIFY(window.execute_button->isEnabled() && window.output_gps->isEnabled());
+    }
+
+    void a_failure_shows_in_the_pane_and_the_window_stays_usable() {
+        temp_folder folder;
+        std::filesystem::copy_file(example_file, folder / "f.obs");
+        main_window window(program_folder());
+        window.show();
+        set_field(window.output_gps, folder / "f.obs");
+        window.entry_t->setText("abc");
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QCOMPARE(pane(window),
+                 QString("processing started\nrun failed: offset 'abc' is not a number\n"));
+        QVERIFY(window.execute_button->isEnabled() && window.entry_t->isEnabled());
+        window.entry_t->setText("250");
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QVERIFY(pane(window).endsWith("processing finished\n"));
+    }
+
+    void exit_during_a_run_ends_it_and_leaves_no_output() {
+        temp_folder folder;
+        std::filesystem::copy_file(example_file, folder / "f.obs");
+        main_window window(program_folder());
+        window.show();
+        set_field(window.output_gps, folder / "f.obs");
+        QTimer::singleShot(0, [&] { QTest::mouseClick(window.exit_button, Qt::LeftButton); });
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.running());
+        for (const std::string& name : files_in(folder.path()))
+            QVERIFY2(name == "f.obs" || name == "f_backup.obs", name.c_str());
+    }
+
+    void choosers_fill_their_fields_and_drops_too() {
+        main_window window(program_folder());
+        window.show();
+        QStringList asked;
+        QString answer = "/data/flight.obs";
+        window.set_file_dialog(
+            [&](const QString& title, const QString& folder, const QString& filters) {
+                asked << title + "|" + folder + "|" + filters;
+                return answer;
+            });
+        window.choose_pos();
+        QCOMPARE(window.output_gps->toPlainText(), answer);
+        answer.clear();
+        window.choose_pos();
+        QCOMPARE(window.output_gps->toPlainText(), QString());
+        window.choose_dji_fr();
+        QVERIFY(window.dji_chk->isChecked());
+        QCOMPARE(window.output_dji_fr->toPlainText(), QString());
+        QCOMPARE(asked, QStringList({"...|/|obs files (*.obs);;all files (*)",
+                                     "...|/|obs files (*.obs);;all files (*)",
+                                     "...|/|txt files (*.txt);;csv files (*.csv);;all files (*)"}));
+
+        window.dji_chk->setChecked(false);
+        window.take_dropped_files({"/data/a.obs", "/data/log.txt"});
+        QCOMPARE(window.output_gps->toPlainText(), QString("/data/a.obs"));
+        QCOMPARE(window.output_dji_fr->toPlainText(), QString("/data/log.txt"));
+        QVERIFY(window.dji_chk->isChecked());
+    }
+};
+
+QTEST_MAIN(window_test)
+#include "window_test.moc"

@@ -1,0 +1,121 @@
+// The window's widgets, their sizes in characters of their fonts, and their places on the grid.
+
+#include "main_window.hpp"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace tessivane {
+
+namespace {
+
+// The toolkit's default family at a point size ("none" names no font, so the default serves).
+QFont font_of_size(int points, bool bold = false) {
+    QFont font;
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+// Widths in characters count the font's average character, as Tk's do for text boxes.
+int character_width(const QFont& font) {
+    return QFontMetrics(font).averageCharWidth();
+}
+
+// A widget with empty room around it, as cell padding.
+QWidget* padded(QWidget* widget, int across, int up_down) {
+    auto* cell = new QWidget;
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(across, up_down, across, up_down);
+    layout->addWidget(widget);
+    return cell;
+}
+
+QPlainTextEdit* text_box(int columns, int lines) {
+    auto* box = new QPlainTextEdit;
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setTabChangesFocus(true);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (lines == 1) box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QFontMetrics metrics(box->font());
+    const int frame = 2 * (box->frameWidth() + int(box->document()->documentMargin()));
+    box->setFixedSize(character_width(box->font()) * columns + frame,
+                      metrics.lineSpacing() * lines + frame);
+    return box;
+}
+
+QLabel* spacer(int points) {
+    auto* label = new QLabel(" ");
+    label->setFont(font_of_size(points));
+    return label;
+}
+
+QPushButton* button(const QString& text, int columns, const QFont& font = QFont()) {
+    auto* b = new QPushButton(text);
+    b->setFont(font);
+    b->setFixedWidth(character_width(font) * columns + 12);
+    return b;
+}
+
+} // namespace
+
+void main_window::build_widgets() {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    const auto place = [grid](QWidget* widget, int row, int first, int last) {
+        grid->addWidget(widget, row, first, 1, last - first + 1, Qt::AlignLeft);
+    };
+
+    output_gps = text_box(58, 1);
+    place(padded(output_gps, 10, 25), 4, 1, 9);
+    place(padded(spacer(12), 10, 5), 4, 10, 10);
+    choose_pos_button = button("...", 3);
+    place(choose_pos_button, 4, 11, 11);
+
+    dji_chk = new QCheckBox("get events from DJI Flight Record file");
+    place(padded(dji_chk, 5, 5), 5, 1, 3);
+
+    output_dji_fr = text_box(58, 1);
+    place(padded(output_dji_fr, 10, 0), 6, 1, 9);
+    place(padded(spacer(12), 10, 5), 6, 10, 10);
+    choose_dji_fr_button = button("...", 3);
+    place(choose_dji_fr_button, 6, 11, 11);
+
+    auto* offset_label = new QLabel("time offset [ms] ");
+    offset_label->setFont(font_of_size(9));
+    place(padded(offset_label, 10, 25), 7, 1, 2);
+    entry_t = new QLineEdit("0");
+    entry_t->setAlignment(Qt::AlignRight);
+    entry_t->setFixedWidth(character_width(entry_t->font()) * 18 + 8);
+    place(entry_t, 7, 3, 5);
+
+    processing = text_box(66, 5);
+    processing->setStyleSheet("QPlainTextEdit { background-color: rgb(217, 217, 217); }");
+    place(padded(processing, 10, 0), 17, 1, 12);
+    place(spacer(10), 19, 1, 12);
+
+    execute_button = button("Execute", 10, font_of_size(10, true));
+    execute_button->setStyleSheet("QPushButton { color: black; }");
+    place(execute_button, 100, 4, 5);
+    exit_button = button("Exit", 10, font_of_size(10));
+    exit_button->setStyleSheet("QPushButton { color: rgb(190, 190, 190); }");
+    place(exit_button, 100, 6, 7);
+
+    // Rows and columns take only the room their widgets need; what is left stays below and right.
+    grid->setRowStretch(101, 1);
+    grid->setColumnStretch(13, 1);
+
+    setTabOrder(output_gps, choose_pos_button);
+    setTabOrder(choose_pos_button, dji_chk);
+    setTabOrder(dji_chk, output_dji_fr);
+    setTabOrder(output_dji_fr, choose_dji_fr_button);
+    setTabOrder(choose_dji_fr_button, entry_t);
+    setTabOrder(entry_t, processing);
+    setTabOrder(processing, execute_button);
+    setTabOrder(execute_button, exit_button);
+}
+
+} // namespace tessivane
