@@ -291,3 +291,34 @@ TEST_F(ProcessTest, LineEndsBecomeLfAndOtherBytesPassThrough) {
     EXPECT_NE(out.find("\xff\xfe\x01 G05"), std::string::npos);
     EXPECT_EQ(read_bytes(folder / "flight_backup.obs"), crlf);
 }
+
+TEST_F(ProcessTest, OddFilesGetAnAnswerAndStayUntouched) {
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += char((i * 7919) % 256);
+    const std::string long_line(10'000'000, 'x');
+    struct {
+        std::string name, bytes;
+        bool finishes;
+    } cases[] = {
+        {"empty", "", false},
+        {"binary", binary, false},
+        {"ten megabyte line", header + long_line + "\n" + epoch("03.0000000") +
+                                  mark("03.1000000") + epoch("03.2000000"),
+         true},
+        {"lone CR line ends", "a\rb\rc\r> 2024 05 07 09 05 03.1000000  5  0\r" +
+                                  std::string("> 2024 05 07 09 05 03.2000000  0  1\r"),
+         true},
+    };
+    for (const auto& c : cases) {
+        const run_result result = run(c.bytes, "0");
+        EXPECT_EQ(result.failure, "") << c.name;
+        EXPECT_EQ(result.outcome,
+                  c.finishes ? run_outcome::finished : run_outcome::stopped_by_warning)
+            << c.name;
+        EXPECT_EQ(read_bytes(input), c.bytes) << c.name;
+        EXPECT_EQ(read_bytes(folder / "flight_backup.obs"), c.bytes) << c.name;
+        EXPECT_EQ(exists(folder / "flight_0ms_offset.obs"), c.finishes) << c.name;
+        if (c.finishes) std::filesystem::remove(folder / "flight_0ms_offset.obs");
+    }
+    EXPECT_NE(read_bytes(folder / "flight_backup.obs").find('\r'), std::string::npos);
+}
