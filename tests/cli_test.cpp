@@ -90,14 +90,9 @@ TEST(Cli, TheProgramOnTheExampleFile) {
     temp_folder folder;
     const std::string example = std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs";
     std::filesystem::copy_file(example, folder / "flight_0507.obs");
-    const std::string command =
-        program_folder() + "/tessivane-cli -t 250 '" + (folder / "flight_0507.obs") + "' 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    for (int c; (c = std::fgetc(pipe)) != EOF;)
-        out += char(c);
-    EXPECT_EQ(::pclose(pipe), 0) << out;
+    const auto [status, out] = run_command(program_folder() + "/tessivane-cli -t 250 '" +
+                                           (folder / "flight_0507.obs") + "'");
+    EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "processing started\n loading RINEX file, please be patient\n"
                    "time marks, valid: 4, invalid: 2\ntime offset [ms]: 250\n"
                    "moving events: 100%\nwriting output file\nprocessing finished\n");
@@ -116,15 +111,10 @@ TEST(Cli, TheProgramWithTheExampleFlightRecord) {
     for (const char* name : {"flight_0507.obs", "flight_0507.txt"})
         std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/" + name,
                                    folder / name);
-    const std::string command = program_folder() + "/tessivane-cli -f '" +
-                                (folder / "flight_0507.txt") + "' '" +
-                                (folder / "flight_0507.obs") + "' 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    for (int c; (c = std::fgetc(pipe)) != EOF;)
-        out += char(c);
-    EXPECT_EQ(::pclose(pipe), 0) << out;
+    const auto [status, out] =
+        run_command(program_folder() + "/tessivane-cli -f '" + (folder / "flight_0507.txt") +
+                    "' '" + (folder / "flight_0507.obs") + "'");
+    EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("time marks replaced, valid: 4\n"), std::string::npos) << out;
     EXPECT_EQ(read_bytes(folder / "flight_0507.csv"),
               read_bytes(std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.csv"));

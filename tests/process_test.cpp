@@ -294,7 +294,8 @@ TEST_F(ProcessTest, LineEndsBecomeLfAndOtherBytesPassThrough) {
 
 TEST_F(ProcessTest, OddFilesGetAnAnswerAndStayUntouched) {
     std::string binary;
-    for (int i = 0; i < 4096; ++i) binary += char((i * 7919) % 256);
+    for (int i = 0; i < 4096; ++i)
+        binary += char((i * 7919) % 256);
     const std::string long_line(10'000'000, 'x');
     struct {
         std::string name, bytes;
@@ -302,11 +303,12 @@ TEST_F(ProcessTest, OddFilesGetAnAnswerAndStayUntouched) {
     } cases[] = {
         {"empty", "", false},
         {"binary", binary, false},
-        {"ten megabyte line", header + long_line + "\n" + epoch("03.0000000") +
-                                  mark("03.1000000") + epoch("03.2000000"),
+        {"ten megabyte line",
+         header + long_line + "\n" + epoch("03.0000000") + mark("03.1000000") + epoch("03.2000000"),
          true},
-        {"lone CR line ends", "a\rb\rc\r> 2024 05 07 09 05 03.1000000  5  0\r" +
-                                  std::string("> 2024 05 07 09 05 03.2000000  0  1\r"),
+        {"lone CR line ends",
+         "a\rb\rc\r> 2024 05 07 09 05 03.1000000  5  0\r" +
+             std::string("> 2024 05 07 09 05 03.2000000  0  1\r"),
          true},
     };
     for (const auto& c : cases) {

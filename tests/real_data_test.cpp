@@ -17,22 +17,6 @@ using namespace std::chrono;
 
 namespace {
 
-std::vector<std::string> lf_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' || bytes[i] == '\r') {
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            lines.push_back(line + "\n");
-            line.clear();
-        } else {
-            line += bytes[i];
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 std::string event_text(date_time t) {
     // The receiver writes zero-padded fields and seven decimals.
     const std::string blank_padded = make_event_line(t);

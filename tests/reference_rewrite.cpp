@@ -1,6 +1,7 @@
 #include "reference_rewrite.hpp"
 
 #include "epoch_time.hpp"
+#include "test_support.hpp"
 
 #include <cmath>
 #include <stdexcept>
@@ -9,22 +10,6 @@
 namespace tessivane::testing {
 
 namespace {
-
-std::vector<std::string> split_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            lines.push_back(line + "\n");
-            line.clear();
-        } else {
-            line += bytes[i];
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
 
 std::string without_break(const std::string& line) {
     return line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;
@@ -41,10 +26,10 @@ rewrite_outcome reference_rewrite(const std::string& bytes, long long offset,
                                   const std::string& comment_lines) {
     rewrite_outcome r;
     r.pane = "processing started\n loading RINEX file, please be patient\n";
-    std::vector<std::string> contents = split_lines(bytes);
+    std::vector<std::string> contents = lf_lines(bytes);
     if (contents.size() <= 3 && !contents.empty() && !contents.back().ends_with('\n'))
         contents.back() += "\n";
-    std::vector<std::string> comments = split_lines(comment_lines);
+    std::vector<std::string> comments = lf_lines(comment_lines);
     contents.insert(contents.begin() + std::min<std::size_t>(3, contents.size()), comments.begin(),
                     comments.end());
 

@@ -2,6 +2,8 @@
 
 #include "converter.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -55,6 +57,32 @@ void write_bytes(const std::string& path, std::string_view bytes) {
 
 bool exists(const std::string& path) {
     return fs::exists(path);
+}
+
+std::vector<std::string> lf_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r') {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            lines.push_back(line + "\n");
+            line.clear();
+        } else {
+            line += bytes[i];
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::pair<int, std::string> run_command(const std::string& command) {
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) throw std::runtime_error("test cannot run " + command);
+    std::string out;
+    for (int c; (c = std::fgetc(pipe)) != EOF;)
+        out += char(c);
+    const int status = ::pclose(pipe);
+    return {status, out};
 }
 
 std::vector<std::string> files_in(const fs::path& folder) {

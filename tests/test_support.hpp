@@ -55,6 +55,11 @@ class temp_folder {
 };
 
 std::string read_bytes(const std::string& path);
+// The lines of a file's bytes, each ending in LF whatever its line end was; the last one keeps
+// no break if it had none.
+std::vector<std::string> lf_lines(const std::string& bytes);
+// Runs a shell command; returns its exit status and what it printed on stdout and stderr.
+std::pair<int, std::string> run_command(const std::string& command);
 void write_bytes(const std::string& path, std::string_view bytes);
 bool exists(const std::string& path);
 // Names of the files in a folder, sorted.

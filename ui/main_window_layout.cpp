@@ -98,7 +98,7 @@ void main_window::build_widgets() {
     place(spacer(10), 19, 1, 12);
 
     execute_button = button("Execute", 10, font_of_size(10, true));
-    execute_button->setStyleSheet("QPushButton { color: black; }");
+    execute_button->setStyleSheet("QPushButton:enabled { color: black; }");
     place(execute_button, 100, 4, 5);
     exit_button = button("Exit", 10, font_of_size(10));
     exit_button->setStyleSheet("QPushButton { color: rgb(190, 190, 190); }");
