@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t buffer_size = 1 << 20;
-constexpr std::size_t direct_write_size = 16 << 10;
 
 // A fresh name beside the target: hidden, and marked as a part file should it ever be left over.
 std::string temporary_name_for(const std::string& target) {
@@ -65,11 +64,10 @@ void atomic_file::flush_buffer() {
 }
 
 void atomic_file::write(std::string_view bytes) {
-    // Large pieces go straight to the file: copying them into the buffer first costs more than
-    // the extra call.
-    if (bytes.size() >= direct_write_size || bytes.size() > buffer_.size() - used_) {
+    // Everything goes out in whole buffers: fewer, larger writes cost less than the copying.
+    if (bytes.size() > buffer_.size() - used_) {
         flush_buffer();
-        if (bytes.size() >= direct_write_size) {
+        if (bytes.size() >= buffer_.size()) {
             if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
                 fail(std::strerror(errno));
             return;
