@@ -17,7 +17,8 @@ void cli_view::append_status(std::string_view text) {
         draw_last_line();
         return;
     }
-    if (redraw_) std::fputs("\r\033[K", out_);
+    // On a terminal the unfinished line is already shown; it is drawn once more, then finished.
+    if (redraw_ && !last_line_.empty()) std::fputs("\r\033[K", out_);
     std::fwrite(last_line_.data(), 1, last_line_.size(), out_);
     std::fwrite(text.data(), 1, last_break + 1, out_);
     last_line_.assign(text.substr(last_break + 1));
@@ -45,7 +46,7 @@ void cli_view::finish() {
 }
 
 void cli_view::draw_last_line() {
-    if (!redraw_) return;
+    if (!redraw_ || last_line_.empty()) return;
     std::fputs("\r\033[K", out_);
     std::fwrite(last_line_.data(), 1, last_line_.size(), out_);
     std::fflush(out_);
