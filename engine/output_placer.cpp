@@ -36,8 +36,8 @@ void output_placer::add_event(located_event event) {
     if (abandoned_ || suspended_ || next_ + 1 != events()) return;
     take_up_next();
     if (held_.empty()) return;
-    // The new event may belong in front of any held line.
-    // The held lines move to the spare buffers, whose room the new held lines reuse.
+    // The new event may belong in front of any held line. The held lines move to the spare
+    // buffers, whose room the lines held anew reuse.
     rescan_.swap(held_);
     rescan_marked_.swap(held_marked_);
     rescan_starts_.swap(held_starts_);
@@ -55,6 +55,7 @@ void output_placer::complete() {
         held_.clear();
         held_marked_.clear();
         held_starts_.clear();
+        held_added_end_ = 0;
     }
 }
 

@@ -17,17 +17,8 @@ rewrite_pass::rewrite_pass(request req)
     : req_(std::move(req)), out_(req_.output_path),
       placer_(out_, req_.input_path, req_.max_held_bytes) {
     if (!req_.given_events) return;
-    for (const located_event& event : *req_.given_events) {
-        try {
-            located_event moved = event;
-            moved.text = shift_event_line(event.text, req_.offset_ms);
-            placer_.add_event(std::move(moved));
-        } catch (const std::runtime_error& e) {
-            shift_failure_ = origin_of(event) + ": " + e.what();
-            placer_.abandon();
-            break;
-        }
-    }
+    for (const located_event& event : *req_.given_events)
+        if (!add_shifted(event)) break;
     placer_.complete();
 }
 
@@ -143,15 +134,21 @@ void rewrite_pass::feed_lines(std::string_view block, std::size_t from, std::siz
 
 void rewrite_pass::take_mark(std::string_view line, std::uint64_t offset) {
     ++valid_;
-    if (req_.given_events || shift_failure_) return;
-    const located_event event{std::string(line), req_.input_path, offset};
+    if (!req_.given_events && !shift_failure_)
+        add_shifted({std::string(line), req_.input_path, offset});
+}
+
+bool rewrite_pass::add_shifted(const located_event& event) {
     try {
         located_event moved = event;
-        moved.text = shift_event_line(line, req_.offset_ms);
+        moved.text = shift_event_line(event.text, req_.offset_ms);
         placer_.add_event(std::move(moved));
+        return true;
     } catch (const std::runtime_error& e) {
+        // The first event that cannot be shifted fails the run; the output will not be used.
         shift_failure_ = origin_of(event) + ": " + e.what();
         placer_.abandon();
+        return false;
     }
 }
 

@@ -51,6 +51,7 @@ class rewrite_pass {
     void feed_lines(std::string_view block, std::size_t from, std::size_t to,
                     const text_origin& origin);
     void take_mark(std::string_view line, std::uint64_t offset);
+    bool add_shifted(const located_event& event);
     void read_from(std::uint64_t offset, bool collect);
 
     request req_;
