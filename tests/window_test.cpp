@@ -49,7 +49,17 @@ QString pane(const main_window& window) {
 class window_test : public QObject {
     Q_OBJECT
 
+    // Lives through every test, so that no message box can ever wait for a click.
+    message_box_closer boxes;
+    qsizetype expected_boxes = 0;
+
   private slots:
+    void init() { boxes.seen.clear(); }
+    void cleanup() {
+        QCOMPARE(boxes.seen.size(), expected_boxes);
+        expected_boxes = 0;
+    }
+
     void starts_with_placeholders_and_reports_a_missing_converter() {
         main_window window(program_folder());
         window.show();
@@ -98,7 +108,6 @@ class window_test : public QObject {
     void each_warning_shows_a_box_and_clears_the_pane() {
         temp_folder folder;
         write_bytes(folder / "marks.obs", "h\nh\nh\n> 2024 05 07 09 05 03.1000000  5  1\n");
-        message_box_closer closer;
         main_window window(program_folder());
         window.show();
         QTest::mouseClick(window.execute_button, Qt::LeftButton);
@@ -106,9 +115,10 @@ class window_test : public QObject {
         QTest::mouseClick(window.execute_button, Qt::LeftButton);
         window.dji_chk->setChecked(true);
         QTest::mouseClick(window.execute_button, Qt::LeftButton);
-        QCOMPARE(closer.seen, QStringList({"Warning: please select observation file",
-                                           "Warning: no valid events found in observation file",
-                                           "Warning: please select DJI flight record file"}));
+        QCOMPARE(boxes.seen, QStringList({"Warning: please select observation file",
+                                          "Warning: no valid events found in observation file",
+                                          "Warning: please select DJI flight record file"}));
+        expected_boxes = 3;
         QCOMPARE(pane(window), QString());
         QVERIFY(window.execute_button->isEnabled());
     }
