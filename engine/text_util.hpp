@@ -5,7 +5,7 @@
 
 namespace tessivane {
 
-// Like Python's slicing: the part of text from pos with at most count characters, empty past the
+// A clamped slice: the characters of text from pos on, at most count of them, empty past the
 // end.
 std::string_view substr(std::string_view text, std::size_t pos,
                         std::size_t count = std::string_view::npos);
