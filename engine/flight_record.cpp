@@ -41,17 +41,17 @@ std::vector<located_event> read_flight_record_csv(const std::string& path, statu
     std::vector<located_event> events;
     line_reader reader(path);
     for (text_line line; reader.next(line);) {
-        const std::string origin = path + ", line " + std::to_string(reader.line_number());
+        const auto origin = [&] { return path + ", line " + std::to_string(reader.line_number()); };
         const auto comma = line.text.find(',');
         if (comma == std::string_view::npos)
-            throw std::runtime_error(origin + ": a row needs a time stamp and a second field");
+            throw std::runtime_error(origin() + ": a row needs a time stamp and a second field");
         const std::string_view second = line.text.substr(comma + 1);
         if (second.substr(0, second.find(',')) != "Yes") continue;
         try {
-            events.push_back(
-                {make_event_line(parse_flight_stamp(line.text.substr(0, comma))), origin});
+            events.push_back({make_event_line(parse_flight_stamp(line.text.substr(0, comma))), path,
+                              0, reader.line_number()});
         } catch (const std::runtime_error& e) {
-            throw std::runtime_error(origin + ": " + e.what());
+            throw std::runtime_error(origin() + ": " + e.what());
         }
         pane.pump();
     }

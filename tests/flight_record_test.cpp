@@ -210,3 +210,12 @@ TEST(Converter, WritesTheCsvOrNothing) {
         EXPECT_NE(read_bytes(folder / "err").find("log.txt, line 2"), std::string::npos) << bad;
     }
 }
+
+TEST_F(FlightRecordTest, AnEventShiftedOutOfRangeNamesItsRow) {
+    write_bytes(folder / "record.csv", "t,p\n9999/12/31 23:59:59.9,Yes\n");
+    view.flight_record = folder / "record.csv";
+    view.offset = "200";
+    EXPECT_EQ(run_failure(),
+              folder / "record.csv" + ", line 2: time is outside the years 1 to 9999");
+    EXPECT_FALSE(exists(folder / "flight_tm_replaced .obs"));
+}
