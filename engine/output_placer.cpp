@@ -138,10 +138,10 @@ void output_placer::place_into(std::string_view text, const text_origin& origin,
         if (!pending()) {
             // Every known event is placed; the rest waits for the next one unless none can come.
             if (complete_) break;
-            std::vector<std::size_t> rest_marked;
+            tail_marks_.clear();
             for (std::size_t m : marked)
-                if (m >= written) rest_marked.push_back(m - written);
-            hold(text.substr(written), origin.from(written), rest_marked,
+                if (m >= written) tail_marks_.push_back(m - written);
+            hold(text.substr(written), origin.from(written), tail_marks_,
                  added_end > written ? added_end - written : 0);
             return;
         }

@@ -103,7 +103,8 @@ class output_placer {
     std::vector<std::size_t> held_marked_;
     std::vector<std::pair<std::size_t, std::uint64_t>> held_starts_;
     std::uint64_t held_offset_ = 0;
-    std::size_t held_added_end_ = 0; // end of the run's own lines in held_, 0 if it has none
+    std::size_t held_added_end_ = 0;      // end of the run's own lines in held_, 0 if it has none
+    std::vector<std::size_t> tail_marks_; // scratch: marks of lines held after a placement
     std::string rescan_;
     std::vector<std::size_t> rescan_marked_;
     std::vector<std::pair<std::size_t, std::uint64_t>> rescan_starts_;

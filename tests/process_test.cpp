@@ -48,6 +48,19 @@ const std::string worked_example = header + epoch("03.0000000") + mark("03.12300
                                    epoch("03.2000000") + mark("03.3000000", '1') + invalid_comment +
                                    epoch("03.4000000");
 
+// A file with a time mark at every half second and an epoch 0.4 s after each.
+std::string one_mark_a_second(int marks) {
+    std::string bytes = header + epoch("00.0000000");
+    for (int i = 0; i < marks; ++i) {
+        char seconds[16];
+        std::snprintf(seconds, sizeof seconds, "%02d.5000000", i);
+        bytes += mark(seconds);
+        std::snprintf(seconds, sizeof seconds, "%02d.9000000", i);
+        bytes += epoch(seconds);
+    }
+    return bytes;
+}
+
 struct run_result {
     run_outcome outcome{};
     std::string failure;
@@ -226,15 +239,7 @@ TEST_F(ProcessTest, AFailedWriteKeepsTheOlderOutput) {
 }
 
 TEST_F(ProcessTest, ProgressRoundsHalfToEvenAfterDividing) {
-    std::string bytes = header + epoch("00.0000000");
-    for (int i = 0; i < 40; ++i) {
-        char seconds[16];
-        std::snprintf(seconds, sizeof seconds, "%02d.5000000", i);
-        bytes += mark(seconds);
-        std::snprintf(seconds, sizeof seconds, "%02d.9000000", i);
-        bytes += epoch(seconds);
-    }
-    ASSERT_EQ(run(bytes, "0").failure, "");
+    ASSERT_EQ(run(one_mark_a_second(40), "0").failure, "");
     // The line is rewritten only when its text changes; 23 of 40 gives 57, not 58.
     EXPECT_NE(std::find(view.progress.begin(), view.progress.end(), "moving events: 57%"),
               view.progress.end());
@@ -242,17 +247,9 @@ TEST_F(ProcessTest, ProgressRoundsHalfToEvenAfterDividing) {
               view.progress.end());
     EXPECT_GE(view.pumps, 40);
 
-    std::string eight = header + epoch("00.0000000");
-    for (int i = 0; i < 8; ++i) {
-        char seconds[16];
-        std::snprintf(seconds, sizeof seconds, "%02d.5000000", i);
-        eight += mark(seconds);
-        std::snprintf(seconds, sizeof seconds, "%02d.9000000", i);
-        eight += epoch(seconds);
-    }
     recording_view again;
     again.observation = input;
-    write_bytes(input, eight);
+    write_bytes(input, one_mark_a_second(8));
     process(again, test_context());
     EXPECT_EQ(again.progress, (std::vector<std::string>{
                                   "moving events: 12%", "moving events: 25%", "moving events: 38%",
