@@ -37,8 +37,8 @@ date_time parse_flight_stamp(std::string_view text) {
     }
 }
 
-std::vector<located_event> read_flight_record_csv(const std::string& path, status_pane& pane) {
-    std::vector<located_event> events;
+std::vector<record_event> read_flight_record_csv(const std::string& path, status_pane& pane) {
+    std::vector<record_event> events;
     line_reader reader(path);
     for (text_line line; reader.next(line);) {
         const auto origin = [&] { return path + ", line " + std::to_string(reader.line_number()); };
@@ -48,8 +48,8 @@ std::vector<located_event> read_flight_record_csv(const std::string& path, statu
         const std::string_view second = line.text.substr(comma + 1);
         if (second.substr(0, second.find(',')) != "Yes") continue;
         try {
-            events.push_back({make_event_line(parse_flight_stamp(line.text.substr(0, comma))), path,
-                              0, reader.line_number()});
+            events.push_back(
+                {parse_flight_stamp(line.text.substr(0, comma)), reader.line_number(), {}, {}});
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(origin() + ": " + e.what());
         }
@@ -58,7 +58,7 @@ std::vector<located_event> read_flight_record_csv(const std::string& path, statu
     return events;
 }
 
-std::optional<std::vector<located_event>>
+std::optional<std::vector<record_event>>
 load_flight_record(status_pane& pane, std::string& dji_fr_file, const std::string& script_path) {
     if (dji_fr_file.empty() || dji_fr_file == flight_record_placeholder) {
         pane.warn("please select DJI flight record file");

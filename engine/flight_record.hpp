@@ -1,8 +1,8 @@
 #pragma once
 
 #include "epoch_time.hpp"
+#include "mark_account.hpp"
 #include "status_pane.hpp"
-#include "time_marks.hpp"
 
 #include <optional>
 #include <string>
@@ -12,13 +12,13 @@
 namespace tessivane {
 
 // Checks the flight-record path, converts a ".txt" record to CSV and reads its event rows as
-// event lines; nullopt when the path is missing and the run stopped with a warning. After a
+// events; nullopt when the path is missing and the run stopped with a warning. After a
 // conversion dji_fr_file names the CSV file.
-std::optional<std::vector<located_event>>
+std::optional<std::vector<record_event>>
 load_flight_record(status_pane& pane, std::string& dji_fr_file, const std::string& script_path);
 
-// Reads a flight-record CSV: every row whose second field is "Yes" becomes an event line.
-std::vector<located_event> read_flight_record_csv(const std::string& path, status_pane& pane);
+// Reads a flight-record CSV: every row whose second field is "Yes" becomes an event.
+std::vector<record_event> read_flight_record_csv(const std::string& path, status_pane& pane);
 
 // Reads a flight-record time stamp "YYYY/MM/DD hh:mm:ss.ffffff" (one to six decimals).
 date_time parse_flight_stamp(std::string_view text);

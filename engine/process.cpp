@@ -3,12 +3,13 @@
 #include "atomic_file.hpp"
 #include "derived_paths.hpp"
 #include "epoch_time.hpp"
+#include "event_sources.hpp"
 #include "flight_record.hpp"
 #include "header_comment.hpp"
+#include "mark_scan.hpp"
 #include "offset_text.hpp"
-#include "rewrite_pass.hpp"
+#include "placement_pass.hpp"
 #include "status_pane.hpp"
-#include "time_marks.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -56,7 +57,16 @@ std::string output_path_for(const std::string& log_file, long long offset, bool 
     return replace_in_file_name(log_file, ".obs", ending);
 }
 
-run_outcome run(run_view& view, status_pane& pane, const run_context& context) {
+// Whole-line comments the run adds after the input's third line.
+std::string header_comments(long long offset, const run_context& context, bool replacing,
+                            const std::string& dji_fr_file) {
+    std::string lines = comment_lines(manipulation_comment_text(offset, context.local_time()));
+    if (replacing) lines += comment_lines(replacement_comment_text(dji_fr_file));
+    return lines;
+}
+
+run_outcome run(run_view& view, status_pane& pane, const run_context& context,
+                mark_account& account) {
     pane.clear();
     pane.append("processing started\n");
     pane.pump();
@@ -64,84 +74,97 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context) {
     const std::string log_file = without_line_breaks(view.observation_path());
     std::string dji_fr_file = without_line_breaks(view.flight_record_path());
 
-    std::vector<located_event> events_fr;
     if (view.flight_record_mode()) {
-        std::optional<std::vector<located_event>> read =
+        std::optional<std::vector<record_event>> read =
             load_flight_record(pane, dji_fr_file, context.script_path);
         if (!read) return run_outcome::stopped_by_warning;
-        events_fr = std::move(*read);
+        account.record_events = std::move(*read);
+        account.record_path = replace_in_file_name(dji_fr_file, ".txt", ".csv");
     }
 
     const long long offset = parse_offset_ms(view.offset_text());
+    account.offset_ms = offset;
 
     if (log_file.empty() || log_file == observation_placeholder) {
         pane.warn("please select observation file");
         return run_outcome::stopped_by_warning;
     }
-    write_backup(log_file);
+    account.observation_path = log_file;
+    if (context.write_files)
+        write_backup(log_file);
+    else
+        require_readable_file(log_file);
 
     pane.append(" loading RINEX file, please be patient\n");
     pane.pump();
 
     // The flight-record points after reading the file are all decided here, once.
     const bool replacing = view.flight_record_mode();
-    rewrite_pass::request request;
-    request.input_path = log_file;
-    request.output_path = output_path_for(log_file, offset, replacing);
-    request.header_comments =
-        comment_lines(manipulation_comment_text(offset, context.local_time()));
-    if (replacing) {
-        request.header_comments += comment_lines(replacement_comment_text(dji_fr_file));
-        request.given_events = std::move(events_fr);
+    if (!replacing) {
+        account.record_events.clear();
+        account.record_path.clear();
     }
-    request.offset_ms = offset;
-    request.pump = [&] { pane.pump(); };
-    request.max_held_bytes = context.max_held_bytes;
-    rewrite_pass pass(std::move(request));
-    pass.first_pass();
+    account.lines_counted = context.account != nullptr;
+    mark_scan_request scan;
+    scan.path = log_file;
+    scan.offset_ms = offset;
+    scan.shift_marks = !replacing;
+    scan.count_lines = account.lines_counted;
+    scan.block_size = context.block_size;
+    scan.pump = [&] { pane.pump(); };
+    const mark_scan_result found = scan_marks(scan, account.marks);
 
-    if (pass.valid_marks() == 0) {
+    if (found.valid == 0) {
         pane.warn("no valid events found in observation file");
         return run_outcome::stopped_by_warning;
     }
-    output_placer& placer = pass.placer();
-    if (replacing)
-        pane.append("time marks replaced, valid: " + std::to_string(placer.events()) + "\n");
-    else
-        pane.append("time marks, valid: " + std::to_string(pass.valid_marks()) +
-                    ", invalid: " + std::to_string(pass.invalid_marks()) + "\n");
-    if (pass.shift_failure()) throw std::runtime_error(*pass.shift_failure());
+    std::size_t event_count = found.valid;
+    std::optional<std::string> shift_failure = found.shift_failure;
+    if (replacing) {
+        event_count = account.record_events.size();
+        shift_failure = first_unshiftable(account.record_events, account.record_path, offset);
+        pane.append("time marks replaced, valid: " + std::to_string(event_count) + "\n");
+    } else {
+        pane.append("time marks, valid: " + std::to_string(found.valid) +
+                    ", invalid: " + std::to_string(found.invalid) + "\n");
+    }
+    if (shift_failure) throw std::runtime_error(*shift_failure);
     if (offset != 0) pane.append("time offset [ms]: " + std::to_string(offset) + "\n");
-    if (placer.events() == 0) throw std::runtime_error("no events to place");
+    if (event_count == 0) throw std::runtime_error("no events to place");
 
-    // Progress: the events the first pass took up are shown now, the rest as they are taken up.
-    std::string shown = "0";
+    std::optional<atomic_file> out;
+    if (context.write_files) out.emplace(output_path_for(log_file, offset, replacing));
     pane.append("moving events: 0%");
-    const auto show_progress = [&, total = placer.events()](std::size_t taken) {
-        if (std::string now = percent_text(taken, total); now != shown) {
+    std::string shown = "0";
+    placement_request placing;
+    placing.path = log_file;
+    placing.expected_state = found.state;
+    placing.header_comments = header_comments(offset, context, replacing, dji_fr_file);
+    placing.out = out ? &*out : nullptr;
+    placing.count_lines = account.lines_counted;
+    placing.block_size = context.block_size;
+    placing.pump = [&] { pane.pump(); };
+    placing.on_taken = [&](std::size_t taken) {
+        // The line is rewritten only when its text changes; the pump comes for every event.
+        if (std::string now = percent_text(taken, event_count); now != shown) {
             shown = std::move(now);
             pane.replace_last_line("moving events: " + shown + "%");
         }
         pane.show_end();
         pane.pump();
     };
-    const auto fail_if_placement_failed = [&] {
-        if (!placer.failure()) return;
-        for (std::size_t k = 1; k <= placer.failure()->event_number; ++k)
-            show_progress(k);
-        throw std::runtime_error(placer.failure()->message);
-    };
-    fail_if_placement_failed();
-    for (std::size_t k = 1; k <= placer.events_taken(); ++k)
-        show_progress(k);
-    placer.on_event_taken(show_progress);
-    pass.second_pass_if_needed();
-    fail_if_placement_failed();
-    const std::size_t left_out = placer.finish();
+    std::size_t left_out = 0;
+    if (replacing) {
+        record_events events(account.record_events, offset);
+        left_out = place_events(placing, events);
+    } else {
+        observation_events events(log_file, account.marks, found.valid, offset);
+        left_out = place_events(placing, events);
+    }
 
     if (left_out > 0) pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
     pane.append("\nwriting output file\n");
-    pass.commit();
+    if (out) out->commit();
     pane.append("processing finished\n");
     pane.show_end();
     return run_outcome::finished;
@@ -151,8 +174,11 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context) {
 
 run_outcome process(run_view& view, const run_context& context) {
     status_pane pane(view);
+    mark_account own_account;
+    mark_account& account = context.account ? *context.account : own_account;
+    account = mark_account{};
     try {
-        return run(view, pane, context);
+        return run(view, pane, context, account);
     } catch (const run_cancelled&) {
         throw;
     } catch (const std::exception& e) {

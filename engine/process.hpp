@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mark_account.hpp"
 #include "run_view.hpp"
 
 #include <functional>
@@ -14,8 +15,11 @@ enum class run_outcome { finished, stopped_by_warning };
 struct run_context {
     std::string script_path;                 // folder of the running program, for the converter
     std::function<std::string()> local_time; // "YYYY-MM-DD hh:mm:ss" for the comment line
-    // How much output may wait for the next event before a second pass finishes the file instead.
-    std::size_t max_held_bytes = std::size_t{16} << 20;
+    std::size_t block_size = std::size_t{4} << 20; // how much of the file is read at once
+    // Where the run puts its account of every time mark; with one, lines are counted.
+    mark_account* account = nullptr;
+    // Without writing, a run reads and places but leaves no backup and no output.
+    bool write_files = true;
 };
 
 // One run: backs up the observation file, drops invalid time marks, shifts the valid ones (or the

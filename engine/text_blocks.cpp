@@ -1,29 +1,18 @@
 #include "text_blocks.hpp"
 
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 namespace tessivane {
 
 namespace {
-constexpr std::size_t block_size = 1 << 20;
 // No RINEX line comes near this; a longer one means the file is not a text file of lines.
 constexpr std::size_t max_line_length = std::size_t{64} << 20;
 } // namespace
 
-block_reader::block_reader(const std::string& path, std::uint64_t offset)
-    : path_(path), buffer_(block_size), block_offset_(offset), next_offset_(offset) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-    if (offset > 0 && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
-        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-}
-
-block_reader::~block_reader() {
-    if (file_) std::fclose(file_);
-}
+block_reader::block_reader(const std::string& path, std::uint64_t offset, std::size_t block_size)
+    : file_(path), read_offset_(offset), buffer_(block_size), block_offset_(offset),
+      next_offset_(offset) {}
 
 void block_reader::read_more() {
     if (begin_ > 0) {
@@ -33,16 +22,14 @@ void block_reader::read_more() {
     }
     if (end_ == buffer_.size()) {
         if (buffer_.size() >= max_line_length)
-            throw std::runtime_error(path_ +
+            throw std::runtime_error(path() +
                                      ": a line longer than 64 MiB, not a text file of lines");
         buffer_.resize(buffer_.size() * 2);
     }
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-    if (got == 0) {
-        if (std::ferror(file_))
-            throw std::runtime_error("cannot read " + path_ + ": " + std::strerror(errno));
-        eof_ = true;
-    }
+    const std::size_t got =
+        file_.read_at(read_offset_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got == 0) eof_ = true;
+    read_offset_ += got;
     end_ += got;
 }
 
@@ -103,6 +90,28 @@ std::size_t find_marked_line(std::string_view block, std::size_t pos) {
 std::size_t line_end(std::string_view block, std::size_t pos) {
     const void* lf = std::memchr(block.data() + pos, '\n', block.size() - pos);
     return lf ? static_cast<const char*>(lf) - block.data() : block.size();
+}
+
+std::size_t count_line_feeds(std::string_view text) {
+    // Eight bytes at a time: a byte's top bit ends up set exactly where the byte is LF.
+    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7full, lf = 0x0a0a0a0a0a0a0a0aull;
+    const char* p = text.data();
+    std::size_t n = text.size(), count = 0;
+    while (n >= 8) {
+        std::uint64_t sums = 0; // one counter per byte lane, so at most 255 rounds
+        for (std::size_t round = 0; round < 255 && n >= 8; ++round, p += 8, n -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t x = word ^ lf;
+            sums += ~(((x & low7) + low7) | x | low7) >> 7;
+        }
+        const std::uint64_t pairs =
+            (sums & 0x00ff00ff00ff00ffull) + ((sums >> 8) & 0x00ff00ff00ff00ffull);
+        count += (pairs * 0x0001000100010001ull) >> 48;
+    }
+    for (; n > 0; --n, ++p)
+        count += *p == '\n';
+    return count;
 }
 
 std::size_t line_number_at(const std::string& path, std::uint64_t offset) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "input_file.hpp"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,23 +20,28 @@ struct text_line {
 class block_reader {
   public:
     // Opens the file at a byte offset; throws std::runtime_error naming it when it cannot be
-    // read.
-    explicit block_reader(const std::string& path, std::uint64_t offset = 0);
-    ~block_reader();
+    // read. Blocks are about block_size bytes, longer only where a line is.
+    explicit block_reader(const std::string& path, std::uint64_t offset = 0,
+                          std::size_t block_size = default_block_size);
     block_reader(const block_reader&) = delete;
     block_reader& operator=(const block_reader&) = delete;
+
+    static constexpr std::size_t default_block_size = std::size_t{4} << 20;
 
     // The next block, valid until the next call; false at the end of the file.
     bool next(std::string_view& block);
     // The file offset of the first byte of the block last returned.
     std::uint64_t block_offset() const { return block_offset_; }
-    const std::string& path() const { return path_; }
+    // The file offset just past the last block returned.
+    std::uint64_t end_offset() const { return next_offset_; }
+    const std::string& path() const { return file_.path(); }
+    const input_file& file() const { return file_; }
 
   private:
     void read_more();
 
-    std::string path_;
-    std::FILE* file_ = nullptr;
+    input_file file_;
+    std::uint64_t read_offset_ = 0; // where the next read starts
     std::vector<char> buffer_;
     std::size_t begin_ = 0, end_ = 0; // unreturned bytes
     std::uint64_t block_offset_ = 0, next_offset_ = 0;
@@ -57,6 +63,9 @@ std::size_t find_marked_line(std::string_view block, std::size_t pos);
 
 // The end of the line that starts at pos in a block without CR: its LF, or the block's end.
 std::size_t line_end(std::string_view block, std::size_t pos);
+
+// How many LF bytes a piece of text holds.
+std::size_t count_line_feeds(std::string_view text);
 
 // The 1-based number of the line that starts at a byte offset of a file, for messages.
 std::size_t line_number_at(const std::string& path, std::uint64_t offset);

@@ -58,15 +58,15 @@ struct random_file {
     }
 };
 
-void expect_same_as_reference(const std::string& bytes, long long offset,
-                              std::size_t max_held_bytes, const std::string& label) {
+void expect_same_as_reference(const std::string& bytes, long long offset, std::size_t block_size,
+                              const std::string& label) {
     temp_folder folder;
     write_bytes(folder / "f.obs", bytes);
     recording_view view;
     view.observation = folder / "f.obs";
     view.offset = std::to_string(offset);
     run_context context = test_context();
-    context.max_held_bytes = max_held_bytes;
+    context.block_size = block_size;
     rewrite_outcome streamed;
     try {
         streamed.warned = process(view, context) == run_outcome::stopped_by_warning;

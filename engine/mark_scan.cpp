@@ -1,0 +1,106 @@
+#include "mark_scan.hpp"
+
+#include "text_blocks.hpp"
+#include "time_marks.hpp"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace tessivane {
+
+namespace {
+
+constexpr std::size_t none = std::string_view::npos;
+
+class mark_scanner {
+  public:
+    mark_scanner(const mark_scan_request& request, std::deque<time_mark>& marks,
+                 mark_scan_result& result)
+        : request_(request), marks_(marks), result_(result) {}
+
+    // Looks at the lines of one block: LF only, or any line ends.
+    void scan_block(std::string_view block, std::uint64_t base) {
+        if (std::memchr(block.data(), '\r', block.size()))
+            scan_any_line_ends(block, base);
+        else
+            scan_line_feeds(block, base);
+    }
+
+  private:
+    void scan_line_feeds(std::string_view block, std::uint64_t base) {
+        std::size_t counted_to = 0;
+        for (std::size_t start = find_marked_line(block, 0); start != none;) {
+            const std::size_t end = line_end(block, start);
+            if (request_.count_lines) {
+                line_ += count_line_feeds(block.substr(counted_to, start - counted_to));
+                counted_to = start;
+            }
+            look_at(block.substr(start, end - start), base + start);
+            start = find_marked_line(block, end + 1);
+        }
+        if (request_.count_lines) line_ += count_line_feeds(block.substr(counted_to));
+    }
+
+    void scan_any_line_ends(std::string_view block, std::uint64_t base) {
+        line_cursor cursor{block};
+        std::size_t start = 0;
+        for (text_line line; cursor.next(line); start = cursor.pos) {
+            if (line.text.starts_with('>')) look_at(line.text, base + start);
+            if (line.has_break) ++line_;
+        }
+    }
+
+    void look_at(std::string_view text, std::uint64_t offset) {
+        const line_class kind = classify_line(text);
+        if (kind != line_class::valid_mark && kind != line_class::invalid_mark) return;
+        time_mark mark{};
+        mark.offset = offset;
+        mark.line = request_.count_lines ? line_ + 1 : 0;
+        mark.valid = kind == line_class::valid_mark;
+        marks_.push_back(mark);
+        if (!mark.valid) {
+            ++result_.invalid;
+            return;
+        }
+        ++result_.valid;
+        if (request_.shift_marks && !result_.shift_failure) check_shift(text, mark);
+    }
+
+    void check_shift(std::string_view text, const time_mark& mark) {
+        try {
+            shift_event_line(text, request_.offset_ms);
+        } catch (const std::runtime_error& e) {
+            const std::size_t line =
+                mark.line ? mark.line : line_number_at(request_.path, mark.offset);
+            result_.shift_failure =
+                request_.path + ", line " + std::to_string(line) + ": " + e.what();
+        }
+    }
+
+    const mark_scan_request& request_;
+    std::deque<time_mark>& marks_;
+    mark_scan_result& result_;
+    std::uint64_t line_ = 0; // line breaks before the place being looked at
+};
+
+} // namespace
+
+mark_scan_result scan_marks(const mark_scan_request& request, std::deque<time_mark>& marks) {
+    mark_scan_result result;
+    block_reader reader(request.path, 0, request.block_size);
+    result.state = reader.file().state();
+    mark_scanner scanner(request, marks, result);
+    std::uint64_t next_pump = bytes_between_pumps;
+    for (std::string_view block; reader.next(block);) {
+        scanner.scan_block(block, reader.block_offset());
+        if (reader.end_offset() >= next_pump) {
+            next_pump = reader.end_offset() + bytes_between_pumps;
+            if (request.pump) request.pump();
+        }
+    }
+    if (reader.end_offset() != result.state.size || reader.file().state() != result.state)
+        throw std::runtime_error(changed_while_read(request.path));
+    return result;
+}
+
+} // namespace tessivane

@@ -1,0 +1,186 @@
+#include "placement_pass.hpp"
+
+#include "text_blocks.hpp"
+#include "time_marks.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace tessivane {
+
+namespace {
+
+constexpr std::size_t none = std::string_view::npos;
+
+// A piece of LF text and where its '>' lines started in the file.
+struct lf_piece {
+    std::string_view text;
+    std::uint64_t base = 0; // file offset of the text's first byte, when it is the file's own
+    // (text position, file offset) of each '>' line, when line ends were converted
+    const std::vector<std::pair<std::size_t, std::uint64_t>>* starts = nullptr;
+
+    std::uint64_t offset_of(std::size_t pos) const {
+        if (!starts) return base + pos;
+        const auto hit = std::lower_bound(starts->begin(), starts->end(),
+                                          std::pair<std::size_t, std::uint64_t>{pos, 0});
+        return hit == starts->end() ? base : hit->second;
+    }
+};
+
+class placer {
+  public:
+    placer(const placement_request& request, event_source& events)
+        : request_(request), events_(events) {}
+
+    void take_up_next() {
+        if (taken_ == events_.count()) {
+            pending_ = false;
+            return;
+        }
+        event_line_ = events_.next_line();
+        key_ = epoch_key_of(event_line_);
+        ++taken_;
+        pending_ = true;
+        if (request_.on_taken) request_.on_taken(taken_);
+    }
+
+    void feed(std::string_view block, std::uint64_t base) {
+        if (!std::memchr(block.data(), '\r', block.size())) {
+            feed_piece({block, base, nullptr});
+            return;
+        }
+        // Line ends become LF; '>' lines remember where they started in the file.
+        converted_.clear();
+        starts_.clear();
+        line_cursor cursor{block};
+        std::size_t start = 0;
+        for (text_line line; cursor.next(line); start = cursor.pos) {
+            if (line.text.starts_with('>')) starts_.emplace_back(converted_.size(), base + start);
+            converted_ += line.text;
+            if (line.has_break) converted_ += '\n';
+        }
+        feed_piece({converted_, base, &starts_});
+    }
+
+    // After the last block: the run's lines if the file had fewer than four, and the events that
+    // found no later epoch. Returns how many were left out.
+    std::size_t finish() {
+        if (lines_before_comments_ > 0) put_header_comments();
+        std::size_t left_out = 0;
+        while (pending_) {
+            ++left_out;
+            take_up_next();
+        }
+        return left_out;
+    }
+
+  private:
+    // The run's own lines; a last line without a break gets one first.
+    void put_header_comments() {
+        if (ends_open_) emit("\n");
+        emit(request_.header_comments);
+    }
+
+    void feed_piece(const lf_piece& piece) {
+        std::size_t pos = 0;
+        // The first lines go one by one, so the run's own lines land after the third.
+        while (lines_before_comments_ > 0 && pos < piece.text.size()) {
+            const std::size_t end = std::min(line_end(piece.text, pos) + 1, piece.text.size());
+            feed_lines(piece, pos, end);
+            pos = end;
+            if (--lines_before_comments_ == 0) put_header_comments();
+        }
+        feed_lines(piece, pos, piece.text.size());
+    }
+
+    // Only lines that begin with '>' and the exact comment line need a look; the stretches
+    // between them go out whole.
+    void feed_lines(const lf_piece& piece, std::size_t from, std::size_t to) {
+        const std::string_view text = piece.text.substr(0, to);
+        std::size_t written = from;
+        std::size_t marked = find_marked_line(text, from);
+        std::size_t comment = find_invalid_mark_comment(text, from);
+        for (;;) {
+            const std::size_t start = std::min(marked, comment);
+            if (start == none) break;
+            const std::size_t end = line_end(text, start);
+            const std::string_view line = text.substr(start, end - start);
+            if (classify_line(line) == line_class::kept) {
+                if (pending_ && is_later(line, piece.offset_of(start))) {
+                    emit(text.substr(written, start - written));
+                    written = start;
+                    place_before(line, piece.offset_of(start));
+                }
+            } else {
+                emit(text.substr(written, start - written));
+                written = std::min(end + 1, to);
+            }
+            if (start == marked) marked = find_marked_line(text, end + 1);
+            if (start == comment) comment = find_invalid_mark_comment(text, end + 1);
+        }
+        emit(text.substr(written));
+    }
+
+    void place_before(std::string_view epoch, std::uint64_t epoch_offset) {
+        do {
+            const std::uint64_t line = output_lines_ + 1;
+            emit(event_line_);
+            emit("\n");
+            events_.place_last({epoch_offset, request_.count_lines ? line : 0});
+            take_up_next();
+        } while (pending_ && is_later(epoch, epoch_offset));
+    }
+
+    bool is_later(std::string_view line, std::uint64_t offset) {
+        try {
+            return is_later_epoch(line, key_);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(request_.path + ", line " +
+                                     std::to_string(line_number_at(request_.path, offset)) + ": " +
+                                     e.what());
+        }
+    }
+
+    void emit(std::string_view text) {
+        if (text.empty()) return;
+        if (request_.out) request_.out->write(text);
+        if (request_.count_lines) output_lines_ += count_line_feeds(text);
+        ends_open_ = text.back() != '\n';
+    }
+
+    const placement_request& request_;
+    event_source& events_;
+    std::size_t lines_before_comments_ = 3;
+    std::size_t taken_ = 0;
+    bool pending_ = false, ends_open_ = false;
+    std::string event_line_;
+    epoch_key key_;
+    std::uint64_t output_lines_ = 0;
+    std::string converted_;
+    std::vector<std::pair<std::size_t, std::uint64_t>> starts_;
+};
+
+} // namespace
+
+std::size_t place_events(const placement_request& request, event_source& events) {
+    block_reader reader(request.path, 0, request.block_size);
+    if (reader.file().state() != request.expected_state)
+        throw std::runtime_error(changed_while_read(request.path));
+    placer placing(request, events);
+    placing.take_up_next();
+    std::uint64_t next_pump = bytes_between_pumps;
+    for (std::string_view block; reader.next(block);) {
+        placing.feed(block, reader.block_offset());
+        if (reader.end_offset() >= next_pump) {
+            next_pump = reader.end_offset() + bytes_between_pumps;
+            if (request.pump) request.pump();
+        }
+    }
+    if (reader.end_offset() != request.expected_state.size ||
+        reader.file().state() != request.expected_state)
+        throw std::runtime_error(changed_while_read(request.path));
+    return placing.finish();
+}
+
+} // namespace tessivane
