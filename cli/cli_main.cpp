@@ -1,5 +1,6 @@
 #include "cli_main.hpp"
 
+#include "account_table.hpp"
 #include "cli_view.hpp"
 #include "converter.hpp"
 #include "header_comment.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr const char* usage_text =
     "usage: tessivane-cli [-t MS | --offset MS] [-f FILE | --flight-record FILE] OBSFILE...\n"
+    "       tessivane-cli --list [-t MS] [-f FILE] OBSFILE...\n"
     "       tessivane-cli --help | --version\n";
 
 constexpr const char* help_text =
@@ -24,6 +26,12 @@ constexpr const char* help_text =
     "  -t, --offset MS           camera delay in milliseconds (default 0)\n"
     "  -f, --flight-record FILE  take the events from a flight record (.csv, or .txt converted\n"
     "                            by TXTlogToCSVtool); the output is NAME_tm_replaced .obs\n"
+    "      --list                write nothing; print a CSV table of every time mark instead:\n"
+    "                            mark, source, input_line, status (valid, invalid, left out,\n"
+    "                            replaced), time_as_read, time_after_offset, the epoch it goes\n"
+    "                            in front of, its output_line, seconds_since_previous valid\n"
+    "                            mark, shared_epoch (yes: more than one event in front of that\n"
+    "                            epoch) and the photo number of an MRK record\n"
     "  -h, --help                show this help\n"
     "      --version             show the version\n\n"
     "Exit status: 0 all runs finished, 1 a run stopped with a warning, 2 a run failed,\n"
@@ -32,7 +40,7 @@ constexpr const char* help_text =
 struct cli_options {
     cli_view::inputs inputs;
     std::vector<std::string> files;
-    bool help = false, version = false;
+    bool help = false, version = false, list = false;
 };
 
 // Reads "-x VALUE", "--name VALUE" and "--name=VALUE"; the value may begin with a minus sign.
@@ -59,6 +67,8 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
             only_files = true;
         } else if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--list") {
+            options.list = true;
         } else if (arg == "--version") {
             options.version = true;
         } else if (auto offset = option_value(args, i, "-t", "--offset")) {
@@ -95,16 +105,24 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
         return cli_finished;
     }
 
-    const run_context context{program_folder(), local_time_now};
+    run_context context{program_folder(), local_time_now};
+    mark_account account;
+    if (options.list) {
+        context.write_files = false;
+        context.account = &account;
+    }
     int status = cli_finished;
     for (const std::string& file : options.files) {
         cli_view::inputs inputs = options.inputs;
         inputs.observation_path = file;
-        cli_view view(inputs, out, err, redraw_in_place);
+        // With --list the table is the report: the pane is not shown.
+        cli_view view(inputs, options.list ? nullptr : out, err, redraw_in_place);
         int file_status = cli_finished;
         try {
             if (process(view, context) == run_outcome::stopped_by_warning)
                 file_status = cli_warning;
+            else if (options.list)
+                write_account_table(account, out);
             view.finish();
         } catch (const std::exception& e) {
             view.finish();

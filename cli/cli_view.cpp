@@ -6,11 +6,12 @@ cli_view::cli_view(inputs in, std::FILE* out, std::FILE* err, bool redraw_in_pla
     : in_(std::move(in)), out_(out), err_(err), redraw_(redraw_in_place) {}
 
 void cli_view::clear_status() {
-    if (redraw_ && !last_line_.empty()) std::fputs("\n", out_);
+    if (out_ && redraw_ && !last_line_.empty()) std::fputs("\n", out_);
     last_line_.clear();
 }
 
 void cli_view::append_status(std::string_view text) {
+    if (!out_) return;
     const auto last_break = text.rfind('\n');
     if (last_break == std::string_view::npos) {
         last_line_ += text;
@@ -27,6 +28,7 @@ void cli_view::append_status(std::string_view text) {
 }
 
 void cli_view::replace_last_status_line(std::string_view text) {
+    if (!out_) return;
     last_line_.assign(text);
     draw_last_line();
 }

@@ -18,6 +18,7 @@ class cli_view : public run_view {
         bool flight_record_mode = false;
     };
 
+    // Without out (null) the pane is not shown; warnings still go to err.
     cli_view(inputs in, std::FILE* out, std::FILE* err, bool redraw_in_place);
 
     void clear_status() override;

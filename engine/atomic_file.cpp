@@ -1,11 +1,13 @@
 #include "atomic_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 
 namespace tessivane {
 
@@ -75,6 +77,34 @@ void atomic_file::write(std::string_view bytes) {
     }
     std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
+}
+
+void atomic_file::write_from(int source_fd, std::uint64_t offset, std::uint64_t length) {
+    flush_buffer();
+    const int target_fd = fileno(file_);
+    auto from = static_cast<off_t>(offset);
+    while (length > 0) {
+        const ssize_t done = ::copy_file_range(source_fd, &from, target_fd, nullptr, length, 0);
+        if (done > 0) {
+            length -= static_cast<std::uint64_t>(done);
+            continue;
+        }
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            fail(std::strerror(errno));
+        // Where the kernel cannot copy between these files, the bytes come through here.
+        char piece[1 << 16];
+        while (length > 0) {
+            const ssize_t got =
+                ::pread(source_fd, piece, std::min<std::uint64_t>(length, sizeof piece), from);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) fail(got < 0 ? std::strerror(errno) : "the input ended early");
+            write(std::string_view(piece, static_cast<std::size_t>(got)));
+            flush_buffer();
+            from += got;
+            length -= static_cast<std::uint64_t>(got);
+        }
+    }
 }
 
 void atomic_file::restart() {

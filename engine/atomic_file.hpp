@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ class atomic_file {
 
     // Appends bytes.
     void write(std::string_view bytes);
+    // Appends length bytes of the open file source_fd from offset, inside the kernel where it
+    // can, in order with write().
+    void write_from(int source_fd, std::uint64_t offset, std::uint64_t length);
     // Drops everything written so far.
     void restart();
     // Flushes, closes and renames the file over its target.

@@ -30,8 +30,8 @@ struct lf_piece {
 
 class placer {
   public:
-    placer(const placement_request& request, event_source& events)
-        : request_(request), events_(events) {}
+    placer(const placement_request& request, event_source& events, int input_fd)
+        : request_(request), events_(events), input_fd_(input_fd) {}
 
     void take_up_next() {
         if (taken_ == events_.count()) {
@@ -108,18 +108,18 @@ class placer {
             const std::string_view line = text.substr(start, end - start);
             if (classify_line(line) == line_class::kept) {
                 if (pending_ && is_later(line, piece.offset_of(start))) {
-                    emit(text.substr(written, start - written));
+                    emit_stretch(piece, written, start);
                     written = start;
                     place_before(line, piece.offset_of(start));
                 }
             } else {
-                emit(text.substr(written, start - written));
+                emit_stretch(piece, written, start);
                 written = std::min(end + 1, to);
             }
             if (start == marked) marked = find_marked_line(text, end + 1);
             if (start == comment) comment = find_invalid_mark_comment(text, end + 1);
         }
-        emit(text.substr(written));
+        emit_stretch(piece, written, to);
     }
 
     void place_before(std::string_view epoch, std::uint64_t epoch_offset) {
@@ -142,6 +142,17 @@ class placer {
         }
     }
 
+    // Input lines that go out unchanged: long stretches of the file's own bytes are copied
+    // inside the kernel.
+    void emit_stretch(const lf_piece& piece, std::size_t from, std::size_t to) {
+        if (to - from < min_kernel_copy || piece.starts || !request_.out || request_.count_lines) {
+            emit(piece.text.substr(from, to - from));
+            return;
+        }
+        request_.out->write_from(input_fd_, piece.base + from, to - from);
+        ends_open_ = piece.text[to - 1] != '\n';
+    }
+
     void emit(std::string_view text) {
         if (text.empty()) return;
         if (request_.out) request_.out->write(text);
@@ -149,8 +160,11 @@ class placer {
         ends_open_ = text.back() != '\n';
     }
 
+    static constexpr std::size_t min_kernel_copy = 16 << 10;
+
     const placement_request& request_;
     event_source& events_;
+    int input_fd_;
     std::size_t lines_before_comments_ = 3;
     std::size_t taken_ = 0;
     bool pending_ = false, ends_open_ = false;
@@ -167,7 +181,7 @@ std::size_t place_events(const placement_request& request, event_source& events)
     block_reader reader(request.path, 0, request.block_size);
     if (reader.file().state() != request.expected_state)
         throw std::runtime_error(changed_while_read(request.path));
-    placer placing(request, events);
+    placer placing(request, events, reader.file().descriptor());
     placing.take_up_next();
     std::uint64_t next_pump = bytes_between_pumps;
     for (std::string_view block; reader.next(block);) {
