@@ -1,4 +1,4 @@
-// Random observation files, run through the streaming rewrite and through the plain list rewrite:
+// Random observation files, run through the two-pass rewrite and through the plain list rewrite:
 // both must leave the same pane and the same output, byte for byte.
 
 #include "header_comment.hpp"
@@ -31,7 +31,8 @@ struct random_file {
     }
 
     // Epochs every 100 ms with marks among them: valid, invalid with their comment line, out
-    // of order now and then, and now and then a line whose time does not read.
+    // of order now and then, several in one interval, some before the first epoch, and now and
+    // then a line whose time does not read.
     std::string make(int epochs, bool with_faults, int first_mark_epoch = 0) {
         const char* ends[] = {"\n", "\r\n", "\r"};
         const std::string end = chance(70) ? "\n" : ends[pick(0, 2)];
@@ -39,9 +40,15 @@ struct random_file {
         for (int i = pick(0, 5); i > 0; --i)
             out += "header line " + std::to_string(i) + end;
         long long t = 30000;
+        if (first_mark_epoch == 0 && chance(20))
+            for (int i = pick(1, 3); i > 0; --i)
+                out += stamp(t - pick(0, 20000)) + "  5  0" + end;
         for (int e = 0; e < epochs; ++e) {
             if (e >= first_mark_epoch && chance(25))
                 out += stamp(t + pick(-3000, 3000)) + "  5  0" + end;
+            if (e >= first_mark_epoch && chance(8))
+                for (int i = pick(2, 5); i > 0; --i)
+                    out += stamp(t - pick(100, 900)) + "  5  0" + end;
             if (chance(5))
                 out += stamp(t + pick(0, 900)) + "  5  1" + end +
                        " Time mark is not valid                                     COMMENT"
@@ -67,51 +74,51 @@ void expect_same_as_reference(const std::string& bytes, long long offset, std::s
     view.offset = std::to_string(offset);
     run_context context = test_context();
     context.block_size = block_size;
-    rewrite_outcome streamed;
+    rewrite_outcome two_pass;
     try {
-        streamed.warned = process(view, context) == run_outcome::stopped_by_warning;
-        streamed.pane = view.pane;
+        two_pass.warned = process(view, context) == run_outcome::stopped_by_warning;
+        two_pass.pane = view.pane;
     } catch (const std::runtime_error&) {
-        streamed.failed = true;
-        streamed.pane = view.pane.substr(0, view.pane.rfind("run failed: "));
+        two_pass.failed = true;
+        two_pass.pane = view.pane.substr(0, view.pane.rfind("run failed: "));
     }
     const std::string output_name = folder / ("f_" + std::to_string(offset) + "ms_offset.obs");
-    if (exists(output_name)) streamed.output = read_bytes(output_name);
+    if (exists(output_name)) two_pass.output = read_bytes(output_name);
 
     const rewrite_outcome expected = reference_rewrite(
         bytes, offset, comment_lines(manipulation_comment_text(offset, fixed_time)));
-    ASSERT_EQ(streamed.failed, expected.failed) << label << "\n" << view.pane;
-    ASSERT_EQ(streamed.warned, expected.warned) << label;
+    ASSERT_EQ(two_pass.failed, expected.failed) << label << "\n" << view.pane;
+    ASSERT_EQ(two_pass.warned, expected.warned) << label;
     // A failure's own line begins with a break when the pane's last line was not finished.
-    std::string streamed_pane = streamed.pane;
-    if (streamed.failed && streamed_pane.ends_with("\n") && !expected.pane.ends_with("\n"))
-        streamed_pane.pop_back();
-    EXPECT_EQ(streamed_pane, expected.pane) << label;
-    EXPECT_TRUE(streamed.output == expected.output) << label;
+    std::string two_pass_pane = two_pass.pane;
+    if (two_pass.failed && two_pass_pane.ends_with("\n") && !expected.pane.ends_with("\n"))
+        two_pass_pane.pop_back();
+    EXPECT_EQ(two_pass_pane, expected.pane) << label;
+    EXPECT_TRUE(two_pass.output == expected.output) << label;
     EXPECT_EQ(read_bytes(folder / "f_backup.obs"), bytes) << label;
 }
 
 } // namespace
 
-TEST(StreamingEquivalence, RandomFilesMatchThePlainRewrite) {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+TEST(RewriteEquivalence, RandomFilesMatchThePlainRewrite) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
         random_file generator{std::mt19937(seed)};
         const std::string bytes = generator.make(generator.pick(0, 40), seed % 3 == 0);
         const long long offset = generator.chance(20) ? 0 : generator.pick(-2500, 2500);
-        // Tiny hold limits force the second pass, from the middle and from the start.
-        const std::size_t hold = generator.chance(50) ? (16u << 20) : generator.pick(1, 400);
-        expect_same_as_reference(bytes, offset, hold, "seed " + std::to_string(seed));
+        // Tiny read blocks put block edges everywhere, even inside lines and CR LF pairs.
+        const std::size_t block = generator.chance(50) ? (4u << 20) : generator.pick(1, 400);
+        expect_same_as_reference(bytes, offset, block, "seed " + std::to_string(seed));
         if (HasFatalFailure()) return;
     }
 }
 
-TEST(StreamingEquivalence, FilesLargerThanOneBlock) {
+TEST(RewriteEquivalence, FilesLargerThanOneBlock) {
     for (unsigned seed = 1000; seed <= 1003; ++seed) {
-        // The later two hold their first event back until after the first block.
+        // The later two have their first event only after the first block.
         random_file generator{std::mt19937(seed)};
         const std::string bytes = generator.make(16000, false, seed < 1002 ? 0 : 12000);
         ASSERT_GT(bytes.size(), 1u << 20);
-        expect_same_as_reference(bytes, generator.pick(-400, 400), seed % 2 ? 4096 : 16u << 20,
+        expect_same_as_reference(bytes, generator.pick(-400, 400), seed % 2 ? 4096 : 1u << 20,
                                  "seed " + std::to_string(seed));
     }
 }

@@ -1,0 +1,70 @@
+// Runs over files whose shape once broke the rewrite, and over files that change while they
+// are read.
+
+#include "process.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+TEST(RunIntegrity, EarlyEpochAndALoneMarkFarIntoTheFile) {
+    // An epoch among the first three lines, the only valid mark after the first megabytes and
+    // earlier than that epoch, then a long stretch without marks.
+    std::string bytes = "> 2024 05 07 09 05 04.0000000  0  1\nh2\nh3\n";
+    for (int i = 0; i < 200000; ++i)
+        bytes += "G05 1\n";
+    bytes += "> 2024 05 07 09 05 03.0000000  5  0\n";
+    for (int i = 0; i < 3000000; ++i)
+        bytes += "G05 1\n";
+    temp_folder folder;
+    write_bytes(folder / "f.obs", bytes);
+    recording_view view;
+    view.observation = folder / "f.obs";
+    ASSERT_EQ(process(view, test_context()), run_outcome::finished) << view.pane;
+    const std::string out = read_bytes(folder / "f_0ms_offset.obs");
+    EXPECT_TRUE(out.starts_with("> 2024  5  7  9  5  3.0000000  5  0\n"
+                                "> 2024 05 07 09 05 04.0000000  0  1\nh2\nh3\nevent manipulation"));
+    const std::string comment =
+        "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n";
+    EXPECT_EQ(out.size(), bytes.size() + comment.size());
+}
+
+TEST(RunIntegrity, AFileThatChangesWhileItIsReadGivesNoOutput) {
+    const std::string bytes = "h1\nh2\nh3\n> 2024 05 07 09 05 03.0000000  0  1\n"
+                              "> 2024 05 07 09 05 03.1000000  5  0\n"
+                              "> 2024 05 07 09 05 03.2000000  0  1\n";
+    const struct {
+        const char* name;
+        std::string now;
+    } changes[] = {{"grown", bytes + "G05 1\n"},
+                   {"shrunk", bytes.substr(0, 40)},
+                   {"same size, other bytes", std::string(bytes.size(), 'x')}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        temp_folder folder;
+        write_bytes(folder / "f.obs", bytes);
+        recording_view view;
+        view.observation = folder / "f.obs";
+        // The first event's progress comes while the output is being written.
+        bool changed = false;
+        view.on_pump = [&] {
+            if (changed || view.pane.find("moving events") == std::string::npos) return;
+            changed = true;
+            write_bytes(folder / "f.obs", change.now);
+            std::filesystem::last_write_time(folder / "f.obs",
+                                             std::filesystem::last_write_time(folder / "f.obs") +
+                                                 std::chrono::seconds(2));
+        };
+        try {
+            process(view, test_context());
+            ADD_FAILURE() << "the run finished";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), folder / "f.obs" + " changed while it was being read");
+        }
+        EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"f.obs", "f_backup.obs"}));
+    }
+}
