@@ -5,10 +5,12 @@
 #include "epoch_time.hpp"
 #include "flight_record.hpp"
 #include "header_comment.hpp"
+#include "mrk_record.hpp"
 #include "offset_text.hpp"
 #include "rewrite_pass.hpp"
 #include "status_pane.hpp"
 #include "time_marks.hpp"
+#include "time_system.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -85,6 +87,9 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context) {
 
     // The flight-record points after reading the file are all decided here, once.
     const bool replacing = view.flight_record_mode();
+    // MRK photo times are GPS time, and the observation file often has no time marks of its own.
+    const bool from_mrk = replacing && is_mrk_path(dji_fr_file);
+    if (from_mrk) require_gps_time(log_file);
     rewrite_pass::request request;
     request.input_path = log_file;
     request.output_path = output_path_for(log_file, offset, replacing);
@@ -100,7 +105,7 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context) {
     rewrite_pass pass(std::move(request));
     pass.first_pass();
 
-    if (pass.valid_marks() == 0) {
+    if (pass.valid_marks() == 0 && !from_mrk) {
         pane.warn("no valid events found in observation file");
         return run_outcome::stopped_by_warning;
     }
