@@ -3,6 +3,7 @@
 #include "converter.hpp"
 #include "derived_paths.hpp"
 #include "line_reader.hpp"
+#include "mrk_record.hpp"
 #include "time_fields.hpp"
 
 #include <filesystem>
@@ -77,6 +78,12 @@ load_flight_record(status_pane& pane, std::string& dji_fr_file, const std::strin
     }
     pane.append(" loading DJI Flight Record file, please be patient\n");
     pane.pump();
+    if (is_mrk_path(dji_fr_file)) {
+        std::vector<record_event> events;
+        for (mrk_event& e : read_mrk_file(dji_fr_file, [&] { pane.pump(); }))
+            events.push_back({e.time, e.line, std::move(e.photo), {}});
+        return events;
+    }
     return read_flight_record_csv(replace_in_file_name(dji_fr_file, ".txt", ".csv"), pane);
 }
 

@@ -11,9 +11,9 @@
 
 namespace tessivane {
 
-// Checks the flight-record path, converts a ".txt" record to CSV and reads its event rows as
-// events; nullopt when the path is missing and the run stopped with a warning. After a
-// conversion dji_fr_file names the CSV file.
+// Checks the flight-record path, converts a ".txt" record to CSV and reads its event rows (or an
+// MRK file's photo lines) as events; nullopt when the path is missing and the run stopped with a
+// warning. After a conversion dji_fr_file names the CSV file.
 std::optional<std::vector<record_event>>
 load_flight_record(status_pane& pane, std::string& dji_fr_file, const std::string& script_path);
 

@@ -7,9 +7,11 @@
 #include "flight_record.hpp"
 #include "header_comment.hpp"
 #include "mark_scan.hpp"
+#include "mrk_record.hpp"
 #include "offset_text.hpp"
 #include "placement_pass.hpp"
 #include "status_pane.hpp"
+#include "time_system.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -100,6 +102,9 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
 
     // The flight-record points after reading the file are all decided here, once.
     const bool replacing = view.flight_record_mode();
+    // MRK photo times are GPS time, and the observation file often has no time marks of its own.
+    const bool from_mrk = replacing && is_mrk_path(dji_fr_file);
+    if (from_mrk) require_gps_time(log_file);
     if (!replacing) {
         account.record_events.clear();
         account.record_path.clear();
@@ -114,7 +119,7 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     scan.pump = [&] { pane.pump(); };
     const mark_scan_result found = scan_marks(scan, account.marks);
 
-    if (found.valid == 0) {
+    if (found.valid == 0 && !from_mrk) {
         pane.warn("no valid events found in observation file");
         return run_outcome::stopped_by_warning;
     }

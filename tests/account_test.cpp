@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 using namespace tessivane;
@@ -212,4 +213,27 @@ TEST(Account, RealFileWithSeveralMarksInOneInterval) {
     ASSERT_EQ(rows.size(), std::size_t(marks) + 1);
     EXPECT_EQ(check_rows_against_files(rows, input, read_bytes(run.folder / "f_0ms_offset.obs")),
               marks);
+}
+
+TEST(Account, MrkEventsKeepTheirPhotoNumbers) {
+    temp_folder folder;
+    for (const char* name : {"rtk_0612.obs", "rtk_0612_Timestamp.MRK"})
+        std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/" + name,
+                                   folder / name);
+    recording_view view;
+    view.observation = folder / "rtk_0612.obs";
+    view.flight_record = folder / "rtk_0612_Timestamp.MRK";
+    view.flight_mode = true;
+    mark_account account;
+    run_context context = test_context();
+    context.account = &account;
+    ASSERT_EQ(process(view, context), run_outcome::finished);
+    const std::vector<csv_row> rows = table_rows(account);
+    ASSERT_EQ(rows.size(), 6u);
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        EXPECT_EQ((csv_row{rows[r][source], rows[r][photo]}),
+                  (csv_row{"rtk_0612_Timestamp.MRK", std::to_string(r)}));
+    EXPECT_EQ(check_rows_against_files(rows, read_bytes(folder / "rtk_0612.obs"),
+                                       read_bytes(folder / "rtk_0612_tm_replaced .obs")),
+              0);
 }

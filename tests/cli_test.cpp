@@ -52,6 +52,7 @@ TEST(Cli, BadUsageExits64) {
         EXPECT_NE(result.err.find("usage: tessivane-cli"), std::string::npos);
     }
     EXPECT_EQ(run_cli_with({"--help"}).status, cli_finished);
+    EXPECT_NE(run_cli_with({"--help"}).out.find("or a DJI RTK drone's .MRK"), std::string::npos);
     EXPECT_NE(run_cli_with({"--version"}).out.find("tessivane-cli "), std::string::npos);
 }
 
@@ -152,4 +153,39 @@ TEST(Cli, ListPrintsATableAndWritesNothing) {
     EXPECT_EQ(result.status, cli_failed);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"bad.obs", "flight_0507.obs"}));
+}
+
+TEST(Cli, TheProgramWithTheExampleMrk) {
+    temp_folder folder;
+    for (const char* name : {"rtk_0612.obs", "rtk_0612_Timestamp.MRK"})
+        std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/" + name,
+                                   folder / name);
+    const auto [status, out] =
+        run_command(program_folder() + "/tessivane-cli -f '" + (folder / "rtk_0612_Timestamp.MRK") +
+                    "' '" + (folder / "rtk_0612.obs") + "'");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "processing started\n loading DJI Flight Record file, please be patient\n"
+                   " loading RINEX file, please be patient\ntime marks replaced, valid: 5\n"
+                   "moving events: 100%\nwriting output file\nprocessing finished\n");
+    // The input with its comment lines and each photo in front of the first later epoch.
+    std::string expected = read_bytes(folder / "rtk_0612.obs");
+    const std::size_t fourth_line = expected.find("ROVER");
+    expected.insert(fourth_line, "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   "
+                                 "COMMENT\nevent replacement: rtk_0612_Timestamp.MRK           "
+                                 "        COMMENT\n");
+    for (const auto& [photo, epoch] : std::vector<std::pair<std::string, std::string>>{
+             {"> 2024  6 12 10 20  0.7123450  5  0", "> 2024 06 12 10 20  0.8000000"},
+             {"> 2024  6 12 10 20  1.9051230  5  0", "> 2024 06 12 10 20  2.0000000"},
+             {"> 2024  6 12 10 20  3.1044400  5  0", "> 2024 06 12 10 20  3.2000000"},
+             {"> 2024  6 12 10 20  4.3880210  5  0", "> 2024 06 12 10 20  4.4000000"},
+             {"> 2024  6 12 10 20  5.5013770  5  0", "> 2024 06 12 10 20  5.6000000"}}) {
+        const std::size_t at = expected.find(epoch);
+        ASSERT_NE(at, std::string::npos) << epoch;
+        expected.insert(at, photo + "\n");
+    }
+    const std::string written =
+        std::regex_replace(read_bytes(folder / "rtk_0612_tm_replaced .obs"),
+                           std::regex("offset, \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"),
+                           "offset, 2024-05-07 12:00:00");
+    EXPECT_EQ(written, expected);
 }

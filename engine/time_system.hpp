@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace tessivane {
+
+// The time system of an observation file: columns 49-51 of its "TIME OF FIRST OBS" header line,
+// "GPS" when that field is blank or the header has no such line. Reads only the header.
+std::string observation_time_system(const std::string& path);
+
+// Throws std::runtime_error naming both time systems unless the observation file is in GPS time,
+// the time of a DJI RTK drone's photo events.
+void require_gps_time(const std::string& path);
+
+} // namespace tessivane
