@@ -16,10 +16,13 @@ class observation_events : public event_source {
                        long long offset_ms);
 
     std::size_t count() const override { return valid_; }
-    std::string next_line() override;
+    std::string next_line(std::string_view block, std::uint64_t base) override;
+    void skip() override;
     void place_last(const placement& where) override { marks_[current_].place = where; }
 
   private:
+    void advance();
+
     input_file file_;
     std::deque<time_mark>& marks_;
     std::size_t valid_;
@@ -34,7 +37,8 @@ class record_events : public event_source {
         : events_(events), offset_ms_(offset_ms) {}
 
     std::size_t count() const override { return events_.size(); }
-    std::string next_line() override;
+    std::string next_line(std::string_view block, std::uint64_t base) override;
+    void skip() override { ++next_; }
     void place_last(const placement& where) override { events_[next_ - 1].place = where; }
 
   private:

@@ -38,7 +38,7 @@ class placer {
             pending_ = false;
             return;
         }
-        event_line_ = events_.next_line();
+        event_line_ = events_.next_line(raw_block_, raw_base_);
         key_ = epoch_key_of(event_line_);
         ++taken_;
         pending_ = true;
@@ -46,6 +46,8 @@ class placer {
     }
 
     void feed(std::string_view block, std::uint64_t base) {
+        raw_block_ = block;
+        raw_base_ = base;
         if (!std::memchr(block.data(), '\r', block.size())) {
             feed_piece({block, base, nullptr});
             return;
@@ -67,11 +69,14 @@ class placer {
     // found no later epoch. Returns how many were left out.
     std::size_t finish() {
         if (lines_before_comments_ > 0) put_header_comments();
-        std::size_t left_out = 0;
-        while (pending_) {
-            ++left_out;
-            take_up_next();
+        // The rest can go nowhere: they are only counted and shown in the progress.
+        const std::size_t left_out = pending_ ? events_.count() - taken_ + 1 : 0;
+        while (taken_ < events_.count()) {
+            events_.skip();
+            ++taken_;
+            if (request_.on_taken) request_.on_taken(taken_);
         }
+        pending_ = false;
         return left_out;
     }
 
@@ -173,6 +178,8 @@ class placer {
     std::uint64_t output_lines_ = 0;
     std::string converted_;
     std::vector<std::pair<std::size_t, std::uint64_t>> starts_;
+    std::string_view raw_block_; // the block being read, as it is in the file
+    std::uint64_t raw_base_ = 0;
 };
 
 } // namespace

@@ -17,8 +17,11 @@ class event_source {
     virtual ~event_source() = default;
     // How many events there are.
     virtual std::size_t count() const = 0;
-    // The shifted event line of the next event, without its line break.
-    virtual std::string next_line() = 0;
+    // The shifted event line of the next event, without its line break. The block of the file
+    // being read (starting at file offset base) may hold the event's own line.
+    virtual std::string next_line(std::string_view block, std::uint64_t base) = 0;
+    // Passes over the next event: it is left out.
+    virtual void skip() = 0;
     // Records where the event last taken up went.
     virtual void place_last(const placement& where) = 0;
 };
