@@ -21,7 +21,4 @@ inline constexpr std::string_view invalid_mark_comment =
 // or npos.
 std::size_t find_invalid_mark_comment(std::string_view block, std::size_t pos);
 
-// How many bytes a long pass reads between two pumps, so a window stays painted.
-inline constexpr std::size_t bytes_between_pumps = std::size_t{16} << 20;
-
 } // namespace tessivane

@@ -24,24 +24,33 @@ std::string with_zero_for_double_blank(std::string_view text) {
     return replace_all(text, "  ", " 0");
 }
 
-// The 26-character "%Y %m %d %H %M %S.%f" text of a date-time.
-std::string full_time_text(date_time t) {
+// A date-time written with a printf pattern that takes year, month, day, hour, minute, second and
+// microseconds in that order.
+std::string time_text(date_time t, const char* pattern) {
     if (t < first_date || t >= end_of_last_year)
         throw std::runtime_error("time is outside the years 1 to 9999");
     const auto day = floor<days>(t);
     const year_month_day ymd{day};
     const hh_mm_ss hms{t - day};
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d %02u %02u %02lld %02lld %02lld.%06lld",
-                  int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()),
-                  static_cast<long long>(hms.hours().count()),
+    std::snprintf(buffer, sizeof buffer, pattern, int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()), static_cast<long long>(hms.hours().count()),
                   static_cast<long long>(hms.minutes().count()),
                   static_cast<long long>(hms.seconds().count()),
                   static_cast<long long>(hms.subseconds().count()));
     return buffer;
 }
 
+// The 26-character "%Y %m %d %H %M %S.%f" text of a date-time.
+std::string full_time_text(date_time t) {
+    return time_text(t, "%04d %02u %02u %02lld %02lld %02lld.%06lld");
+}
+
 } // namespace
+
+std::string iso_time_text(date_time t) {
+    return time_text(t, "%04d-%02u-%02u %02lld:%02lld:%02lld.%06lld");
+}
 
 date_time make_date_time(int y, int mo, int d, int h, int mi, int s, long long us) {
     const year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
