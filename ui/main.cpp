@@ -1,11 +1,5 @@
-#include "converter.hpp"
-#include "main_window.hpp"
-
-#include <QApplication>
+#include "program.hpp"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    tessivane::main_window root(tessivane::program_folder());
-    root.show();
-    return app.exec();
+    tessivane::run_program(argc, argv);
 }
