@@ -18,22 +18,20 @@ using namespace tessivane::testing;
 
 namespace {
 
-using field_type = path_field;
-
-QString text_of(field_type* field) {
+QString text_of(path_field* field) {
     return field->text();
 }
 
-void set_text(field_type* field, const QString& text) {
+void set_text(path_field* field, const QString& text) {
     field->setText(text);
 }
 
-QString selected_text(field_type* field) {
+QString selected_text(path_field* field) {
     return field->selectedText();
 }
 
 // What the field shows, as pixels, once it has no keyboard focus (no blinking cursor).
-QImage rendering(field_type* field) {
+QImage rendering(path_field* field) {
     field->clearFocus();
     return field->grab().toImage();
 }
@@ -65,10 +63,10 @@ class window_input_test : public QObject {
         QFETCH(bool, flight_record_field);
         main_window window(program_folder());
         show_active(window);
-        field_type* field = flight_record_field ? window.output_dji_fr : window.output_gps;
+        path_field* field = flight_record_field ? window.output_dji_fr : window.output_gps;
         main_window reference(program_folder());
         reference.show();
-        field_type* same = flight_record_field ? reference.output_dji_fr : reference.output_gps;
+        path_field* same = flight_record_field ? reference.output_dji_fr : reference.output_gps;
 
         // Return, then BackSpace: one line all along, shown as any field holding that text.
         field->setFocus();
