@@ -1,9 +1,9 @@
 #include "converter.hpp"
 #include "main_window.hpp"
 #include "test_support.hpp"
+#include "window_support.hpp"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -14,34 +14,8 @@ using namespace tessivane::testing;
 
 namespace {
 
-// Closes every message box that opens while it lives, noting its title and text, so no modal
-// box can hold the suite.
-class message_box_closer {
-  public:
-    QStringList seen;
-
-    message_box_closer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << box->windowTitle() + ": " + box->text();
-                box->accept();
-            }
-        });
-        timer_.start(10);
-    }
-
-  private:
-    QTimer timer_;
-};
-
-const std::string example_file = std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs";
-
-void set_field(QPlainTextEdit* field, const std::string& text) {
-    field->setPlainText(QString::fromStdString(text));
-}
-
-QString pane(const main_window& window) {
-    return window.processing->toPlainText();
+void set_field(path_field* field, const std::string& text) {
+    field->setText(QString::fromStdString(text));
 }
 
 } // namespace
@@ -65,9 +39,8 @@ class window_test : public QObject {
         window.show();
         QCOMPARE(window.windowTitle(), QString("Tessivane"));
         QCOMPARE(window.size(), QSize(580, 400));
-        QCOMPARE(window.output_gps->toPlainText(), QString("please select RINEX file"));
-        QCOMPARE(window.output_dji_fr->toPlainText(),
-                 QString("please select DJI flight record file"));
+        QCOMPARE(window.output_gps->text(), QString("please select RINEX file"));
+        QCOMPARE(window.output_dji_fr->text(), QString("please select DJI flight record file"));
         QCOMPARE(window.entry_t->text(), QString("0"));
         QVERIFY(!window.dji_chk->isChecked());
         QCOMPARE(pane(window), QString());
@@ -190,21 +163,22 @@ class window_test : public QObject {
                 return answer;
             });
         window.choose_pos();
-        QCOMPARE(window.output_gps->toPlainText(), answer);
+        QCOMPARE(window.output_gps->text(), answer);
         answer.clear();
         window.choose_pos();
-        QCOMPARE(window.output_gps->toPlainText(), QString());
+        QCOMPARE(window.output_gps->text(), QString());
         window.choose_dji_fr();
         QVERIFY(window.dji_chk->isChecked());
-        QCOMPARE(window.output_dji_fr->toPlainText(), QString());
+        QCOMPARE(window.output_dji_fr->text(), QString());
         QCOMPARE(asked, QStringList({"...|/|obs files (*.obs);;all files (*)",
                                      "...|/|obs files (*.obs);;all files (*)",
-                                     "...|/|txt files (*.txt);;csv files (*.csv);;all files (*)"}));
+                                     "...|/|txt files (*.txt);;csv files (*.csv);;"
+                                     "mrk files (*.MRK *.mrk);;all files (*)"}));
 
         window.dji_chk->setChecked(false);
         window.take_dropped_files({"/data/a.obs", "/data/log.txt"});
-        QCOMPARE(window.output_gps->toPlainText(), QString("/data/a.obs"));
-        QCOMPARE(window.output_dji_fr->toPlainText(), QString("/data/log.txt"));
+        QCOMPARE(window.output_gps->text(), QString("/data/a.obs"));
+        QCOMPARE(window.output_dji_fr->text(), QString("/data/log.txt"));
         QVERIFY(window.dji_chk->isChecked());
     }
 };
