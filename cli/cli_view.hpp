@@ -18,7 +18,9 @@ class cli_view : public run_view {
         bool flight_record_mode = false;
     };
 
-    cli_view(inputs in, std::FILE* out, std::FILE* err, bool redraw_in_place);
+    // label goes in front of each warning: the file's name when there are several.
+    cli_view(inputs in, std::FILE* out, std::FILE* err, bool redraw_in_place,
+             std::string label = {});
 
     void clear_status() override;
     void append_status(std::string_view text) override;
@@ -42,6 +44,7 @@ class cli_view : public run_view {
     std::FILE* out_;
     std::FILE* err_;
     bool redraw_;
+    std::string label_;
     std::string last_line_; // the text after the pane's last line break, not yet printed
 };
 
