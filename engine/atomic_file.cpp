@@ -67,7 +67,7 @@ int write_all(int fd, const char* data, std::size_t size) {
 
 } // namespace
 
-atomic_file::atomic_file(std::string target) : target_(std::move(target)), buffer_(buffer_size) {
+atomic_file::atomic_file(std::string target) : target_(std::move(target)) {
     const auto slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"
@@ -116,21 +116,26 @@ void atomic_file::write_out(const char* data, std::size_t size) {
     if (const int error = write_all(fd_, data, size)) fail(error);
 }
 
+char* atomic_file::buffer() {
+    if (!buffer_) buffer_.reset(new char[buffer_size]);
+    return buffer_.get();
+}
+
 void atomic_file::flush_buffer() {
-    if (used_) write_out(buffer_.data(), used_);
+    if (used_) write_out(buffer_.get(), used_);
     used_ = 0;
 }
 
 void atomic_file::write(std::string_view bytes) {
     // Everything goes out in whole buffers: fewer, larger writes cost less than the copying.
-    if (bytes.size() > buffer_.size() - used_) {
+    if (bytes.size() > buffer_size - used_) {
         flush_buffer();
-        if (bytes.size() >= buffer_.size()) {
+        if (bytes.size() >= buffer_size) {
             write_out(bytes.data(), bytes.size());
             return;
         }
     }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    std::memcpy(buffer() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
 
@@ -153,14 +158,14 @@ void atomic_file::write_from(int source_fd, std::uint64_t offset, std::uint64_t 
     flush_buffer();
     if (copy_in_kernel(source_fd, offset, length)) return;
     while (length > 0) {
-        const std::size_t want = std::size_t(std::min<std::uint64_t>(length, buffer_.size()));
-        const ssize_t got = ::pread(source_fd, buffer_.data(), want, off_t(offset));
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(length, buffer_size));
+        const ssize_t got = ::pread(source_fd, buffer(), want, off_t(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw std::runtime_error(cannot_read(name_of_descriptor(source_fd), errno));
         if (got == 0)
             throw std::runtime_error("cannot read " + name_of_descriptor(source_fd) +
                                      ": it ended early; was it changed while being read?");
-        write_out(buffer_.data(), std::size_t(got));
+        write_out(buffer_.get(), std::size_t(got));
         offset += std::uint64_t(got);
         length -= std::uint64_t(got);
     }

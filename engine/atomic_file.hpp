@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tessivane {
 
@@ -36,6 +36,7 @@ class atomic_file {
                                      const std::function<void()>&);
     bool clone_from(int source_fd);
     void flush_buffer();
+    char* buffer();
     void write_out(const char* data, std::size_t size);
     bool copy_in_kernel(int source_fd, std::uint64_t& offset, std::uint64_t& length);
     void link_in_place();
@@ -44,7 +45,7 @@ class atomic_file {
     std::string target_, name_, temporary_; // temporary_: empty while the file has no name
     int folder_ = -1, fd_ = -1;
     int slot_ = -1; // where the hidden name is registered for the interrupt handlers
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; // made when first needed, left uninitialised
     std::size_t used_ = 0;
     bool committed_ = false;
 };
