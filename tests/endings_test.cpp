@@ -135,7 +135,7 @@ TEST(Endings, NamesAsLongAsTheFileSystemAllows) {
     EXPECT_EQ(
         files_in(folder.path()),
         (std::vector<std::string>{stem + ".obs", stem + "_0ms_offset.obs", stem + "_backup.obs"}));
-    // One byte more and the output's name cannot be made: said before anything is written.
+    // One byte more and the output's name cannot be made: said before a byte of it is written.
     const std::string longer(241, 'n');
     write_bytes(folder / (longer + ".obs"), observation);
     view.observation = folder / (longer + ".obs");
