@@ -63,6 +63,9 @@ for _ in 1 2; do # the second run, with the file in the page cache, gives the ti
   "$bin/tessivane-cli" -t 250 "$big" >/dev/null 2>&1 || fail "the large run did not finish"
   span=$(($(now_ms) - start + 20))
 done
+# A finished run's output, but for the time in its comment line, which changes from run to run.
+output_sum() { grep -v '^event manipulation: ' "$1" | md5sum; }
+finished_sum=$(output_sum "$work/big/big_250ms_offset.obs")
 echo "a whole run takes about $span ms"
 signals=(INT TERM HUP KILL)
 for round in $(seq 1 16); do
@@ -88,8 +91,11 @@ for round in $(seq 1 16); do
   [ -e "$work/big/big_backup.obs" ] && left+=(big_backup.obs)
   [ -e "$work/big/big_250ms_offset.obs" ] && left+=(big_250ms_offset.obs)
   expect_names "$work/big" "$what" "${left[@]}"
-  if [ "$status" -ne 0 ] && [ -e "$work/big/big_250ms_offset.obs" ]; then
-    fail "$what: an output although the run did not finish"
+  # A signal that comes after the output was put in place, while the program ends, finds a
+  # finished run: that output must be whole.
+  if [ "$status" -ne 0 ] && [ -e "$work/big/big_250ms_offset.obs" ] &&
+    [ "$(output_sum "$work/big/big_250ms_offset.obs")" != "$finished_sum" ]; then
+    fail "$what: an incomplete output"
   fi
   if [ -e "$work/big/big_backup.obs" ] && ! cmp -s "$big" "$work/big/big_backup.obs"; then
     fail "$what: the backup differs from the input"
