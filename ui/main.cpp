@@ -1,3 +1,4 @@
+#include "interrupt_cleanup.hpp"
 #include "program.hpp"
 
 #include <QTimer>
@@ -5,6 +6,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    tessivane::install_interrupt_cleanup();
     // The install test's look at a started window: it prints the observation field and the
     // status pane, then closes.
     const bool print_startup = qEnvironmentVariableIsSet("TESSIVANE_PRINT_STARTUP");

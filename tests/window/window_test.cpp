@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 using namespace tessivane;
 using namespace tessivane::testing;
@@ -150,6 +152,39 @@ class window_test : public QObject {
         QVERIFY(!window.running());
         for (const std::string& name : files_in(folder.path()))
             QVERIFY2(name == "f.obs" || name == "f_backup.obs", name.c_str());
+    }
+
+    void exit_during_a_hung_conversion_ends_the_converter_too() {
+        // A converter that never ends, in the program folder the window is given.
+        temp_folder folder;
+        const std::string pid_file = folder / "converter.pid";
+        write_bytes(folder / "TXTlogToCSVtool",
+                    "#!/bin/sh\necho $$ > '" + pid_file + "'\nexec sleep 600\n");
+        std::filesystem::permissions(folder / "TXTlogToCSVtool", std::filesystem::perms::owner_all);
+        std::filesystem::copy_file(example_file, folder / "f.obs");
+        write_bytes(folder / "rec.txt", "");
+        main_window window(folder.path().string());
+        window.show();
+        set_field(window.output_gps, folder / "f.obs");
+        set_field(window.output_dji_fr, folder / "rec.txt");
+        window.dji_chk->setChecked(true);
+        // Once the converter runs, the window still handles a click on Exit.
+        long long converter = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (converter != 0 || !exists(pid_file)) return;
+            if (!(std::ifstream(pid_file) >> converter)) return;
+            QTest::mouseClick(window.exit_button, Qt::LeftButton);
+        });
+        poll.start(20);
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QVERIFY(converter != 0);
+        QVERIFY(!window.isVisible());
+        QVERIFY(pane(window).endsWith(" converting DJI Flight Record file, please be patient\n"));
+        QCOMPARE(::kill(pid_t(converter), 0), -1); // ended and reaped
+        QCOMPARE(
+            files_in(folder.path()),
+            (std::vector<std::string>{"TXTlogToCSVtool", "converter.pid", "f.obs", "rec.txt"}));
     }
 
     void choosers_fill_their_fields_and_drops_too() {
