@@ -1,6 +1,8 @@
 // Reading a flight-record CSV: any file either fails with a description that names the file and
-// line, or gives one event line per "Yes" row, each reading back as its row's time stamp.
+// line, or gives one event per "Yes" row, at its row's time stamp, whose event line reads back as
+// that time.
 
+#include "event_sources.hpp"
 #include "flight_record.hpp"
 #include "fuzz_check.hpp"
 #include "test_support.hpp"
@@ -18,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_bytes(path, bytes);
     recording_view view;
     status_pane pane(view);
-    std::vector<located_event> events;
+    std::vector<record_event> events;
     try {
         events = read_flight_record_csv(path, pane);
     } catch (const std::runtime_error& e) {
@@ -35,12 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (second.substr(0, second.find(',')) != "Yes") continue;
         const std::string stamp = line.substr(0, comma);
         require(yes_rows < events.size(), "fewer events than Yes rows");
+        const date_time stamped = parse_flight_stamp(stamp);
+        require(events[yes_rows].time == stamped,
+                "an event has another time than its row: " + stamp);
         // The event line's time text keeps four decimals.
         const date_time expected =
-            std::chrono::floor<std::chrono::duration<long long, std::ratio<1, 10000>>>(
-                parse_flight_stamp(stamp));
-        require(parse_epoch_time(events[yes_rows].text) == expected,
-                "an event reads another time than its row: " + stamp);
+            std::chrono::floor<std::chrono::duration<long long, std::ratio<1, 10000>>>(stamped);
+        require(parse_epoch_time(record_event_line(events[yes_rows])) == expected,
+                "an event line reads another time than its row: " + stamp);
         ++yes_rows;
     }
     require(yes_rows == events.size(), "more events than Yes rows");
