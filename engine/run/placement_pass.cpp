@@ -148,7 +148,8 @@ class placer {
     }
 
     // Input lines that go out unchanged: long stretches of the file's own bytes are copied
-    // inside the kernel.
+    // inside the kernel. Short ones are written from the block: many small in-kernel copies cost
+    // more than the writes (on ext4, a 1 GiB file with a mark every 50 kB took 0.5 s longer).
     void emit_stretch(const lf_piece& piece, std::size_t from, std::size_t to) {
         if (to - from < min_kernel_copy || piece.starts || !request_.out || request_.count_lines) {
             emit(piece.text.substr(from, to - from));
@@ -165,7 +166,7 @@ class placer {
         ends_open_ = text.back() != '\n';
     }
 
-    static constexpr std::size_t min_kernel_copy = 16 << 10;
+    static constexpr std::size_t min_kernel_copy = 1 << 20;
 
     const placement_request& request_;
     event_source& events_;
