@@ -55,6 +55,51 @@ std::string header_comments(long long offset, const run_context& context, bool r
     return lines;
 }
 
+// The first pass: every time mark of the observation file into the account.
+mark_scan_result read_marks(status_pane& pane, const run_context& context, mark_account& account,
+                            bool own_marks) {
+    mark_scan_request scan;
+    scan.path = account.observation_path;
+    scan.offset_ms = account.offset_ms;
+    scan.shift_marks = own_marks;
+    scan.count_lines = account.lines_counted;
+    scan.block_size = context.block_size;
+    scan.pump = [&] { pane.pump(); };
+    return scan_marks(scan, account.marks);
+}
+
+// The second pass: the output written with every event placed, the progress line kept up to
+// date. Returns how many events were left out.
+std::size_t place_all(status_pane& pane, const run_context& context, mark_account& account,
+                      const mark_scan_result& found, std::size_t event_count, atomic_file* out,
+                      std::string comments, bool replacing) {
+    std::string shown = "0";
+    placement_request placing;
+    placing.path = account.observation_path;
+    placing.expected_state = found.state;
+    placing.header_comments = std::move(comments);
+    placing.out = out;
+    placing.count_lines = account.lines_counted;
+    placing.block_size = context.block_size;
+    placing.pump = [&] { pane.pump(); };
+    placing.on_taken = [&](std::size_t taken) {
+        // The line is rewritten only when its text changes; the pump comes for every event.
+        if (std::string now = percent_text(taken, event_count); now != shown) {
+            shown = std::move(now);
+            pane.replace_last_line("moving events: " + shown + "%");
+        }
+        pane.show_end();
+        pane.pump();
+    };
+    if (replacing) {
+        record_events events(account.record_events, account.offset_ms);
+        return place_events(placing, events);
+    }
+    observation_events events(account.observation_path, account.marks, found.valid,
+                              account.offset_ms);
+    return place_events(placing, events);
+}
+
 run_outcome run(run_view& view, status_pane& pane, const run_context& context,
                 mark_account& account) {
     pane.clear();
@@ -98,14 +143,7 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
         account.record_path.clear();
     }
     account.lines_counted = context.account != nullptr;
-    mark_scan_request scan;
-    scan.path = log_file;
-    scan.offset_ms = offset;
-    scan.shift_marks = !replacing;
-    scan.count_lines = account.lines_counted;
-    scan.block_size = context.block_size;
-    scan.pump = [&] { pane.pump(); };
-    const mark_scan_result found = scan_marks(scan, account.marks);
+    const mark_scan_result found = read_marks(pane, context, account, !replacing);
 
     if (found.valid == 0 && !from_mrk) {
         pane.warn("no valid events found in observation file");
@@ -128,32 +166,9 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     std::optional<atomic_file> out;
     if (context.write_files) out.emplace(output_path_for(log_file, offset, replacing));
     pane.append("moving events: 0%");
-    std::string shown = "0";
-    placement_request placing;
-    placing.path = log_file;
-    placing.expected_state = found.state;
-    placing.header_comments = header_comments(offset, context, replacing, dji_fr_file);
-    placing.out = out ? &*out : nullptr;
-    placing.count_lines = account.lines_counted;
-    placing.block_size = context.block_size;
-    placing.pump = [&] { pane.pump(); };
-    placing.on_taken = [&](std::size_t taken) {
-        // The line is rewritten only when its text changes; the pump comes for every event.
-        if (std::string now = percent_text(taken, event_count); now != shown) {
-            shown = std::move(now);
-            pane.replace_last_line("moving events: " + shown + "%");
-        }
-        pane.show_end();
-        pane.pump();
-    };
-    std::size_t left_out = 0;
-    if (replacing) {
-        record_events events(account.record_events, offset);
-        left_out = place_events(placing, events);
-    } else {
-        observation_events events(log_file, account.marks, found.valid, offset);
-        left_out = place_events(placing, events);
-    }
+    const std::size_t left_out =
+        place_all(pane, context, account, found, event_count, out ? &*out : nullptr,
+                  header_comments(offset, context, replacing, dji_fr_file), replacing);
 
     if (left_out > 0) pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
     pane.append("\nwriting output file\n");
