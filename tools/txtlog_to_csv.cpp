@@ -15,7 +15,9 @@
 
 #include "atomic_file.hpp"
 #include "epoch_time.hpp"
+#include "line_ends.hpp"
 #include "line_reader.hpp"
+#include "program_arguments.hpp"
 
 #include <cstdio>
 #include <sstream>
@@ -71,7 +73,7 @@ std::string csv_stamp(const std::string& date, const std::string& time) {
 void convert(const std::string& in_path, const std::string& out_path) {
     tessivane::line_reader reader(in_path);
     tessivane::atomic_file out(out_path);
-    out.write("time_stamp,is_photo,latitude,longitude,height\n");
+    out.write(tessivane::native_line_ends("time_stamp,is_photo,latitude,longitude,height\n"));
     for (tessivane::text_line line; reader.next(line);) {
         const std::vector<std::string> fields = split_fields(line.text);
         if (fields.empty() || fields[0].starts_with('#')) continue;
@@ -82,7 +84,8 @@ void convert(const std::string& in_path, const std::string& out_path) {
             std::string row = csv_stamp(fields[0], fields[1]) + (fields[2] == "1" ? ",Yes" : ",No");
             for (std::size_t i = 3; i < fields.size(); ++i)
                 row += "," + fields[i];
-            out.write(row + "\n");
+            row += tessivane::native_line_end;
+            out.write(row);
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(in_path + ", line " + std::to_string(reader.line_number()) +
                                      ": " + e.what());
@@ -94,12 +97,13 @@ void convert(const std::string& in_path, const std::string& out_path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    const std::vector<std::string> args = tessivane::program_arguments(argc, argv);
+    if (args.size() != 2) {
         std::fprintf(stderr, "usage: TXTlogToCSVtool IN.txt OUT.csv\n");
         return 2;
     }
     try {
-        convert(argv[1], argv[2]);
+        convert(args[0], args[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "TXTlogToCSVtool: %s\n", e.what());
         return 1;

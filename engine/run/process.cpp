@@ -8,6 +8,7 @@
 #include "header_comment.hpp"
 #include "mark_scan.hpp"
 #include "mrk_record.hpp"
+#include "native_path.hpp"
 #include "offset_text.hpp"
 #include "placement_pass.hpp"
 #include "status_pane.hpp"
@@ -34,7 +35,7 @@ std::string percent_text(std::size_t taken, std::size_t total) {
 
 void require_readable_file(const std::string& path) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(path_of(path), error);
     if (!fs::exists(status)) throw std::runtime_error("cannot read " + path + ": no such file");
     if (fs::is_directory(status))
         throw std::runtime_error("cannot read " + path + ": it is a folder");
