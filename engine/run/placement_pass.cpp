@@ -149,7 +149,7 @@ class placer {
     }
 
     // Input lines that go out unchanged: long stretches of the file's own bytes are copied
-    // inside the kernel.
+    // inside the kernel, where LF is the line end written.
     void emit_stretch(const lf_piece& piece, std::size_t from, std::size_t to) {
         if (to - from < min_kernel_copy || piece.starts || !request_.out || request_.count_lines ||
             !lf_is_native) {
