@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 build=build-windows
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 [ -x "$wine" ] || { echo "run_windows_tests: wine64 is missing (scripts/install_dependencies.sh)" >&2; exit 1; }
 
 # A Wine prefix of the build's own, no display, no Mono or Gecko to offer, no debug chatter.
@@ -19,6 +20,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cm
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   "$wine" wineboot --init > "$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log" >&2; exit 1; }
+  "$wineserver" -w
 fi
+# One Wine server with its services for the whole run, started here with their output going
+# nowhere: services that a test started would hold its output open until the server quits.
+"$wineserver" -p < /dev/null > /dev/null 2>&1
+trap '"$wineserver" -k' EXIT
+"$wine" cmd /c exit < /dev/null > /dev/null 2>&1
 cmake --build "$build" -j2
 ctest --test-dir "$build" -j2 --output-on-failure
