@@ -57,6 +57,23 @@ std::optional<std::string> option_value(const std::vector<std::string>& args, st
     return std::nullopt;
 }
 
+// A path as a message shows it: line breaks as \n and \r.
+std::string shown_path(std::string_view path) {
+    std::string shown;
+    for (char c : path)
+        shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    return shown;
+}
+
+// Runs drop line breaks from paths (the window's rule for typed text), so a path that holds one
+// would quietly name another file.
+void refuse_line_breaks(std::string_view path) {
+    if (path.find_first_of("\r\n") != std::string_view::npos)
+        throw std::invalid_argument("path \"" + shown_path(path) +
+                                    "\" holds a line break; runs drop line breaks from paths, so "
+                                    "it would name another file");
+}
+
 cli_options parse_arguments(const std::vector<std::string>& args) {
     cli_options options;
     bool only_files = false;
@@ -83,6 +100,9 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
     }
     if (!options.help && !options.version && options.files.empty())
         throw std::invalid_argument("no observation file given");
+    for (const std::string& file : options.files)
+        refuse_line_breaks(file);
+    if (options.inputs.flight_record_mode) refuse_line_breaks(options.inputs.flight_record_path);
     return options;
 }
 
@@ -113,11 +133,18 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
         context.account = &account;
     }
     int status = cli_finished;
+    // With several files each report begins with a line naming its file, as head and tail do,
+    // and every warning and error names its file.
+    const bool several = options.files.size() > 1;
     for (const std::string& file : options.files) {
         cli_view::inputs inputs = options.inputs;
         inputs.observation_path = file;
+        if (several)
+            std::fprintf(out, "%s==> %s <==\n", &file == &options.files.front() ? "" : "\n",
+                         file.c_str());
+        const std::string label = several ? file + ": " : "";
         // With --list the table is the report: the pane is not shown.
-        cli_view view(inputs, options.list ? nullptr : out, err, redraw_in_place);
+        cli_view view(inputs, options.list ? nullptr : out, err, redraw_in_place, label);
         int file_status = cli_finished;
         try {
             if (process(view, context) == run_outcome::stopped_by_warning)
@@ -127,7 +154,7 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
             view.finish();
         } catch (const std::exception& e) {
             view.finish();
-            std::fprintf(err, "error: %s\n", e.what());
+            std::fprintf(err, "error: %s%s\n", label.c_str(), e.what());
             file_status = cli_failed;
         }
         std::fflush(out);

@@ -2,8 +2,10 @@
 
 namespace tessivane {
 
-cli_view::cli_view(inputs in, std::FILE* out, std::FILE* err, bool redraw_in_place)
-    : in_(std::move(in)), out_(out), err_(err), redraw_(redraw_in_place) {}
+cli_view::cli_view(inputs in, std::FILE* out, std::FILE* err, bool redraw_in_place,
+                   std::string label)
+    : in_(std::move(in)), out_(out), err_(err), redraw_(redraw_in_place), label_(std::move(label)) {
+}
 
 void cli_view::clear_status() {
     if (out_ && redraw_ && !last_line_.empty()) std::fputs("\n", out_);
@@ -35,7 +37,7 @@ void cli_view::replace_last_status_line(std::string_view text) {
 
 void cli_view::show_warning(std::string_view message) {
     finish();
-    std::fprintf(err_, "warning: %.*s\n", int(message.size()), message.data());
+    std::fprintf(err_, "warning: %s%.*s\n", label_.c_str(), int(message.size()), message.data());
 }
 
 void cli_view::finish() {

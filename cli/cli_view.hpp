@@ -18,8 +18,10 @@ class cli_view : public run_view {
         bool flight_record_mode = false;
     };
 
-    // Without out (null) the pane is not shown; warnings still go to err.
-    cli_view(inputs in, std::FILE* out, std::FILE* err, bool redraw_in_place);
+    // Without out (null) the pane is not shown; warnings still go to err, with label (the file's
+    // name when there are several) in front.
+    cli_view(inputs in, std::FILE* out, std::FILE* err, bool redraw_in_place,
+             std::string label = {});
 
     void clear_status() override;
     void append_status(std::string_view text) override;
@@ -43,6 +45,7 @@ class cli_view : public run_view {
     std::FILE* out_;
     std::FILE* err_;
     bool redraw_;
+    std::string label_;
     std::string last_line_; // the text after the pane's last line break, not yet printed
 };
 

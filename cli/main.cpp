@@ -1,4 +1,5 @@
 #include "cli_main.hpp"
+#include "interrupt_cleanup.hpp"
 #include "program_arguments.hpp"
 
 #ifdef _WIN32
@@ -9,6 +10,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    tessivane::install_interrupt_cleanup();
 #ifdef _WIN32
     // Paths are UTF-8 text; the console shows them so.
     SetConsoleOutputCP(CP_UTF8);

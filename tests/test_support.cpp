@@ -107,6 +107,15 @@ run_context test_context() {
     return {program_folder(), [] { return std::string(fixed_time); }};
 }
 
+std::string run_failure(run_view& view, const run_context& context) {
+    try {
+        process(view, context);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
 fs::path real_data_folder() {
     const fs::path folder = fs::path(TESSIVANE_SOURCE_DIR) / ".." / "shared" / "realdata";
     return fs::is_directory(folder) ? fs::canonical(folder) : fs::path();

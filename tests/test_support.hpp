@@ -75,6 +75,9 @@ inline constexpr const char* fixed_time = "2024-05-07 12:00:00";
 // A context with the fixed clock and the folder the test programs were built into.
 run_context test_context();
 
+// Runs process and returns the failure's description, or "" when the run did not fail.
+std::string run_failure(run_view& view, const run_context& context);
+
 // Where the shared real receiver files are, or an empty path when they are absent.
 std::filesystem::path real_data_folder();
 

@@ -1,24 +1,23 @@
-#include "converter.hpp"
-#include "main_window.hpp"
+#include "interrupt_cleanup.hpp"
+#include "program.hpp"
 
-#include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    tessivane::main_window root(tessivane::program_folder());
-    root.show();
+    tessivane::install_interrupt_cleanup();
     // The install test's look at a started window: it prints the observation field and the
     // status pane, then closes.
-    if (qEnvironmentVariableIsSet("TESSIVANE_PRINT_STARTUP"))
+    const bool print_startup = qEnvironmentVariableIsSet("TESSIVANE_PRINT_STARTUP");
+    tessivane::run_program(argc, argv, [print_startup](tessivane::main_window& root) {
+        if (!print_startup) return;
         QTimer::singleShot(0, &root, [&root] {
             const QString shown =
-                root.output_gps->toPlainText() + '\n' + root.processing->toPlainText() + '\n';
+                root.output_gps->text() + '\n' + root.processing->toPlainText() + '\n';
             std::fputs(shown.toLocal8Bit().constData(), stdout);
             std::fflush(stdout);
             root.close();
         });
-    return app.exec();
+    });
 }

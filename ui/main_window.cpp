@@ -24,8 +24,8 @@ main_window::main_window(std::string script_path) : script_path_(std::move(scrip
     resize(580, 400);
     setAcceptDrops(true);
     build_widgets();
-    output_gps->setPlainText("please select RINEX file");
-    output_dji_fr->setPlainText("please select DJI flight record file");
+    output_gps->setText(output_gps->placeholder());
+    output_dji_fr->setText(output_dji_fr->placeholder());
     if (!converter_beside_program(script_path_)) processing->setPlainText(converter_missing_line);
     open_file_ = [this](const QString& title, const QString& folder, const QString& filters) {
         return QFileDialog::getOpenFileName(this, title, folder, filters);
@@ -38,14 +38,14 @@ main_window::main_window(std::string script_path) : script_path_(std::move(scrip
 
 void main_window::choose_pos() {
     const QString path = open_file_("...", "/", "obs files (*.obs);;all files (*)");
-    output_gps->setPlainText(path);
+    output_gps->setText(path);
 }
 
 void main_window::choose_dji_fr() {
-    const QString path =
-        open_file_("...", "/", "txt files (*.txt);;csv files (*.csv);;all files (*)");
+    const QString path = open_file_(
+        "...", "/", "txt files (*.txt);;csv files (*.csv);;mrk files (*.MRK *.mrk);;all files (*)");
     dji_chk->setChecked(true);
-    output_dji_fr->setPlainText(path);
+    output_dji_fr->setText(path);
 }
 
 void main_window::close_root() {
@@ -67,6 +67,10 @@ void main_window::closeEvent(QCloseEvent* event) {
 void main_window::execute() {
     if (running_) return;
     running_ = true;
+    // The focus waits on the window itself: were it left on a control that the run disables, it
+    // would move on to Exit, and the next Space would end the program.
+    const QPointer<QWidget> had_focus = focusWidget();
+    setFocus(Qt::OtherFocusReason);
     set_inputs_enabled(false);
     const run_context context{script_path_, local_time_now};
     try {
@@ -78,7 +82,14 @@ void main_window::execute() {
     }
     running_ = false;
     set_inputs_enabled(true);
-    if (quit_requested_) close();
+    if (quit_requested_) {
+        close();
+        return;
+    }
+    show_status_end();
+    // Unless the user has put it elsewhere during the run, the focus goes back where it was.
+    if (had_focus && had_focus->isEnabled() && (!focusWidget() || focusWidget() == this))
+        had_focus->setFocus(Qt::OtherFocusReason);
 }
 
 void main_window::set_inputs_enabled(bool enabled) {
@@ -110,6 +121,11 @@ void main_window::replace_last_status_line(std::string_view text) {
 }
 
 void main_window::show_status_end() {
+    // A scroll bar appears or goes only on a queued call; it must be in place first, or it would
+    // cover the last line.
+    QCoreApplication::sendPostedEvents(processing, QEvent::MetaCall);
+    // The starts of the last lines: a long line is read on by scrolling right.
+    processing->horizontalScrollBar()->setValue(0);
     processing->verticalScrollBar()->setValue(processing->verticalScrollBar()->maximum());
 }
 
@@ -124,11 +140,11 @@ void main_window::show_warning(std::string_view message) {
 }
 
 std::string main_window::observation_path() {
-    return output_gps->toPlainText().toStdString();
+    return output_gps->text().toStdString();
 }
 
 std::string main_window::flight_record_path() {
-    return output_dji_fr->toPlainText().toStdString();
+    return output_dji_fr->text().toStdString();
 }
 
 bool main_window::flight_record_mode() {
@@ -155,9 +171,9 @@ void main_window::take_dropped_files(const QStringList& paths) {
     if (running_) return;
     for (const QString& path : paths) {
         if (path.endsWith(".obs")) {
-            output_gps->setPlainText(path);
+            output_gps->setText(path);
         } else {
-            output_dji_fr->setPlainText(path);
+            output_dji_fr->setText(path);
             dji_chk->setChecked(true);
         }
     }

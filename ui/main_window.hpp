@@ -1,10 +1,12 @@
 #pragma once
 
+#include "path_field.hpp"
 #include "run_view.hpp"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -39,8 +41,8 @@ class main_window : public QWidget, public run_view {
     void set_file_dialog(file_dialog dialog) { open_file_ = std::move(dialog); }
     bool running() const { return running_; }
 
-    QPlainTextEdit* output_gps;
-    QPlainTextEdit* output_dji_fr;
+    path_field* output_gps;
+    path_field* output_dji_fr;
     QCheckBox* dji_chk;
     QLineEdit* entry_t;
     QPlainTextEdit* processing;

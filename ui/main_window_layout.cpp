@@ -6,10 +6,15 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace tessivane {
 
 namespace {
+
+// The room QLineEdit keeps between its frame and its text on either side.
+constexpr int line_edit_margin = 2;
 
 // The toolkit's default family at a point size ("none" names no font, so the default serves).
 QFont font_of_size(int points, bool bold = false) {
@@ -33,12 +38,36 @@ QWidget* padded(QWidget* widget, int across, int up_down) {
     return cell;
 }
 
-QPlainTextEdit* text_box(int columns, int lines) {
+// A path field as wide as the given number of characters, its height the toolkit's own, so
+// that its frame is whole at every scale.
+path_field* one_line_box(int columns, const QString& placeholder) {
+    auto* field = new path_field(placeholder);
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->contentsRect();
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QMargins text = field->textMargins() + field->contentsMargins();
+    const int inner = character_width(field->font()) * columns + 2 * line_edit_margin +
+                      text.left() + text.right();
+    const QSize size = field->style()->sizeFromContents(
+        QStyle::CT_LineEdit, &option, QSize(inner, field->sizeHint().height()), field);
+    field->setFixedWidth(size.width());
+    return field;
+}
+
+// The status pane: a text box of the given size in characters and lines that scrolls both ways
+// when its text does not fit.
+QPlainTextEdit* status_box(int columns, int lines) {
     auto* box = new QPlainTextEdit;
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setTabChangesFocus(true);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (lines == 1) box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A border of the style sheet's own is drawn whole also at fractional scales, where the
+    // style's frame loses lines.
+    box->setStyleSheet("QPlainTextEdit { background-color: rgb(217, 217, 217);"
+                       " border: 1px solid rgb(160, 160, 160); }");
     const QFontMetrics metrics(box->font());
     const int frame = 2 * (box->frameWidth() + int(box->document()->documentMargin()));
     box->setFixedSize(character_width(box->font()) * columns + frame,
@@ -69,7 +98,7 @@ void main_window::build_widgets() {
         grid->addWidget(widget, row, first, 1, last - first + 1, Qt::AlignLeft);
     };
 
-    output_gps = text_box(58, 1);
+    output_gps = one_line_box(58, "please select RINEX file");
     place(padded(output_gps, 10, 25), 4, 1, 9);
     place(padded(spacer(12), 10, 5), 4, 10, 10);
     choose_pos_button = button("...", 3);
@@ -78,7 +107,7 @@ void main_window::build_widgets() {
     dji_chk = new QCheckBox("get events from DJI Flight Record file");
     place(padded(dji_chk, 5, 5), 5, 1, 3);
 
-    output_dji_fr = text_box(58, 1);
+    output_dji_fr = one_line_box(58, "please select DJI flight record file");
     place(padded(output_dji_fr, 10, 0), 6, 1, 9);
     place(padded(spacer(12), 10, 5), 6, 10, 10);
     choose_dji_fr_button = button("...", 3);
@@ -92,8 +121,7 @@ void main_window::build_widgets() {
     entry_t->setFixedWidth(character_width(entry_t->font()) * 18 + 8);
     place(entry_t, 7, 3, 5);
 
-    processing = text_box(66, 5);
-    processing->setStyleSheet("QPlainTextEdit { background-color: rgb(217, 217, 217); }");
+    processing = status_box(66, 5);
     place(padded(processing, 10, 0), 17, 1, 12);
     place(spacer(10), 19, 1, 12);
 

@@ -1,10 +1,7 @@
 #include "converter.hpp"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tessivane {
@@ -44,25 +41,6 @@ std::optional<std::string> find_converter(const std::string& script_path) {
         }
     }
     return std::nullopt;
-}
-
-void run_converter(const std::string& script_path, const std::string& txt_path,
-                   const std::string& csv_path) {
-    const std::optional<std::string> program = find_converter(script_path);
-    if (!program) return; // the missing CSV file then tells
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Its output must not mix into ours: standard output goes nowhere.
-        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDOUT_FILENO);
-        if (::chdir(script_path.c_str()) != 0) ::_exit(127);
-        const char* argv[] = {program->c_str(), txt_path.c_str(), csv_path.c_str(), nullptr};
-        ::execv(program->c_str(), const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
-    if (child < 0) return;
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
 }
 
 std::string program_folder() {

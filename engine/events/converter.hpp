@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,10 +12,17 @@ inline constexpr const char* converter_names[] = {"TXTlogToCSVtool.exe", "TXTlog
 // Where the converter is: in the program's folder first, then along PATH; nullopt if nowhere.
 std::optional<std::string> find_converter(const std::string& script_path);
 
-// Starts the converter on a TXT flight record and waits for it. Its exit status and output are
-// not looked at: whether it worked shows in the CSV file it leaves.
+// Starts the converter on a TXT flight record in a process group of its own (on Windows a job
+// object) and waits for it, calling pump every few milliseconds meanwhile. Its exit status and
+// output are not looked at: whether it worked shows in the CSV file it leaves. When pump throws,
+// the converter's group is ended and reaped before the exception goes on; the converter never
+// outlives the program.
 void run_converter(const std::string& script_path, const std::string& txt_path,
-                   const std::string& csv_path);
+                   const std::string& csv_path, const std::function<void()>& pump);
+
+// Ends every converter still running (asks first, then kills its group) and reaps it.
+// Async-signal-safe.
+void end_running_converters() noexcept;
 
 // Whether the program's folder holds the converter; the window says so at start-up if not.
 bool converter_beside_program(const std::string& script_path);

@@ -1,9 +1,8 @@
-// The Windows form of converter.hpp: CreateProcessW with a quoted command line and no shell,
+// The Windows form of converter.hpp's look-ups: the converter beside the program or along PATH,
 // and the program's folder from GetModuleFileNameW.
 #include "converter.hpp"
 
 #include "native_path.hpp"
-#include "windows_command_line.hpp"
 #include "windows_text.hpp"
 
 #include <cstdlib>
@@ -19,19 +18,6 @@ namespace {
 bool is_file(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
-}
-
-// An inheritable copy of one of our standard handles, or null when there is none.
-HANDLE inheritable(HANDLE handle) {
-    HANDLE copy = nullptr;
-    if (handle && handle != INVALID_HANDLE_VALUE)
-        DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
-                        DUPLICATE_SAME_ACCESS);
-    return copy;
-}
-
-void close_if_open(HANDLE handle) {
-    if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
 
 } // namespace
@@ -60,38 +46,6 @@ std::optional<std::string> find_converter(const std::string& script_path) {
         }
     }
     return std::nullopt;
-}
-
-void run_converter(const std::string& script_path, const std::string& txt_path,
-                   const std::string& csv_path) {
-    const std::optional<std::string> program = find_converter(script_path);
-    if (!program) return; // the missing CSV file then tells
-    const std::wstring application = wide_from_utf8(*program);
-    std::wstring command_line =
-        wide_from_utf8(windows_command_line({*program, txt_path, csv_path}));
-    const std::wstring folder = wide_from_utf8(script_path);
-
-    // Its output must not mix into ours: standard output goes nowhere.
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inherit, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritable(GetStdHandle(STD_INPUT_HANDLE));
-    startup.hStdOutput = null;
-    startup.hStdError = inheritable(GetStdHandle(STD_ERROR_HANDLE));
-    PROCESS_INFORMATION child{};
-    const BOOL started =
-        CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, folder.c_str(), &startup, &child);
-    close_if_open(null);
-    close_if_open(startup.hStdInput);
-    close_if_open(startup.hStdError);
-    if (!started) return;
-    WaitForSingleObject(child.hProcess, INFINITE);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
 }
 
 std::string program_folder() {

@@ -2,6 +2,7 @@
 
 #include "converter.hpp"
 #include "derived_paths.hpp"
+#include "file_checks.hpp"
 #include "line_reader.hpp"
 #include "mrk_record.hpp"
 #include "native_path.hpp"
@@ -41,6 +42,7 @@ date_time parse_flight_stamp(std::string_view text) {
 
 std::vector<record_event> read_flight_record_csv(const std::string& path, status_pane& pane) {
     std::vector<record_event> events;
+    require_regular_file(path);
     line_reader reader(path);
     for (text_line line; reader.next(line);) {
         const auto origin = [&] { return path + ", line " + std::to_string(reader.line_number()); };
@@ -72,7 +74,7 @@ load_flight_record(status_pane& pane, std::string& dji_fr_file, const std::strin
         const std::string csv = replace_in_file_name(dji_fr_file, ".txt", ".csv");
         // The converter runs in its own folder, so it gets absolute paths.
         run_converter(script_path, text_of(std::filesystem::absolute(path_of(dji_fr_file))),
-                      text_of(std::filesystem::absolute(path_of(csv))));
+                      text_of(std::filesystem::absolute(path_of(csv))), [&] { pane.pump(); });
         dji_fr_file = csv;
         pane.append(" finished converting DJI Flight Record file\n");
         pane.pump();

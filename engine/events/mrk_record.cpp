@@ -1,5 +1,7 @@
 #include "mrk_record.hpp"
 
+#include "file_checks.hpp"
+
 #include "derived_paths.hpp"
 #include "line_reader.hpp"
 
@@ -112,6 +114,7 @@ date_time gps_week_time(std::int64_t week, microseconds into_week) {
 }
 
 std::vector<mrk_event> read_mrk_file(const std::string& path, const std::function<void()>& pump) {
+    require_regular_file(path);
     std::vector<mrk_event> events;
     line_reader reader(path);
     for (text_line line; reader.next(line);) {

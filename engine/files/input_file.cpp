@@ -1,5 +1,7 @@
 #include "input_file.hpp"
 
+#include "file_checks.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,8 +29,16 @@ constexpr std::size_t max_line_length = std::size_t{64} << 20;
 } // namespace
 
 input_file::input_file(std::string path) : path_(std::move(path)) {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening never waits, not even for a FIFO that took the file's place after it was checked.
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) fail_reading(path_);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail_reading(path_);
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw std::runtime_error("cannot read " + path_ + ": " + not_regular_reason(st.st_mode));
+    }
 }
 
 input_file::~input_file() {

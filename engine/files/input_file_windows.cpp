@@ -2,6 +2,7 @@
 // ReadFile, identified by volume and file index.
 #include "input_file.hpp"
 
+#include "file_checks.hpp"
 #include "windows_text.hpp"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <windows.h>
 
 namespace tessivane {
@@ -43,8 +45,22 @@ constexpr std::size_t max_line_length = std::size_t{64} << 20;
 } // namespace
 
 input_file::input_file(std::string path) : path_(std::move(path)) {
-    fd_ = _wopen(wide_from_utf8(path_).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd_ < 0) fail_reading(path_, std::strerror(errno));
+    const std::wstring wide = wide_from_utf8(path_);
+    fd_ = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd_ < 0) {
+        const int error = errno;
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            fail_reading(path_, not_regular_reason(_S_IFDIR));
+        fail_reading(path_, std::strerror(error));
+    }
+    // Only a file on a disk: no pipe, no console, no device.
+    const DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)));
+    if (type != FILE_TYPE_DISK) {
+        _close(fd_);
+        fd_ = -1;
+        fail_reading(path_, not_regular_reason(type == FILE_TYPE_PIPE ? _S_IFIFO : _S_IFCHR));
+    }
 }
 
 input_file::~input_file() {

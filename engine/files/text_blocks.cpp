@@ -57,6 +57,22 @@ bool block_reader::next(std::string_view& block) {
     }
 }
 
+void read_whole_file(block_reader& reader, const file_state& expected,
+                     const std::function<void()>& pump,
+                     const std::function<void(std::string_view, std::uint64_t)>& take) {
+    constexpr std::uint64_t bytes_between_pumps = std::uint64_t{16} << 20;
+    std::uint64_t next_pump = reader.end_offset() + bytes_between_pumps;
+    for (std::string_view block; reader.next(block);) {
+        take(block, reader.block_offset());
+        if (reader.end_offset() >= next_pump) {
+            next_pump = reader.end_offset() + bytes_between_pumps;
+            if (pump) pump();
+        }
+    }
+    if (reader.end_offset() != expected.size || reader.file().state() != expected)
+        throw std::runtime_error(changed_while_read(reader.path()));
+}
+
 bool line_cursor::next(text_line& line) {
     if (pos >= block.size()) return false;
     const char* const start = block.data() + pos;

@@ -3,6 +3,7 @@
 #include "input_file.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ class block_reader {
     std::uint64_t block_offset_ = 0, next_offset_ = 0;
     bool eof_ = false;
 };
+
+// Passes every block of the reader's file to take, with its file offset, and calls pump every
+// few megabytes; throws "FILE changed while it was being read" when by the end the file is not
+// as expected.
+void read_whole_file(block_reader& reader, const file_state& expected,
+                     const std::function<void()>& pump,
+                     const std::function<void(std::string_view, std::uint64_t)>& take);
 
 // Splits a block into lines.
 struct line_cursor {

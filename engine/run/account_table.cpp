@@ -12,8 +12,6 @@ namespace tessivane {
 
 namespace {
 
-using namespace std::chrono;
-
 // A time with all seven decimals of an epoch line: its time text and its tail, in 100 ns steps.
 struct seven_decimal_time {
     date_time time;
@@ -27,17 +25,7 @@ struct seven_decimal_time {
     }
 
     std::string text() const {
-        const auto day = floor<days>(time);
-        const year_month_day ymd{day};
-        const hh_mm_ss hms{time - day};
-        char buffer[48];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02lld:%02lld:%02lld.%04lld",
-                      int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()),
-                      static_cast<long long>(hms.hours().count()),
-                      static_cast<long long>(hms.minutes().count()),
-                      static_cast<long long>(hms.seconds().count()),
-                      static_cast<long long>(hms.subseconds().count() / 100));
-        std::string out = buffer;
+        std::string out = iso_time_text(time).substr(0, 24);
         for (std::size_t i = 0; i < 3; ++i)
             out += i < tail.size() && tail[i] >= '0' && tail[i] <= '9' ? tail[i] : '0';
         return out;

@@ -14,7 +14,9 @@ void observation_events::advance() {
     current_ = next_++;
 }
 
-void observation_events::skip() { advance(); }
+void observation_events::skip() {
+    advance();
+}
 
 std::string observation_events::next_line(std::string_view block, std::uint64_t base) {
     advance();

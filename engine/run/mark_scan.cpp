@@ -90,16 +90,9 @@ mark_scan_result scan_marks(const mark_scan_request& request, std::deque<time_ma
     block_reader reader(request.path, 0, request.block_size);
     result.state = reader.file().state();
     mark_scanner scanner(request, marks, result);
-    std::uint64_t next_pump = bytes_between_pumps;
-    for (std::string_view block; reader.next(block);) {
-        scanner.scan_block(block, reader.block_offset());
-        if (reader.end_offset() >= next_pump) {
-            next_pump = reader.end_offset() + bytes_between_pumps;
-            if (request.pump) request.pump();
-        }
-    }
-    if (reader.end_offset() != result.state.size || reader.file().state() != result.state)
-        throw std::runtime_error(changed_while_read(request.path));
+    read_whole_file(
+        reader, result.state, request.pump,
+        [&](std::string_view block, std::uint64_t base) { scanner.scan_block(block, base); });
     return result;
 }
 

@@ -204,17 +204,8 @@ std::size_t place_events(const placement_request& request, event_source& events)
         throw std::runtime_error(changed_while_read(request.path));
     placer placing(request, events, reader.file().descriptor());
     placing.take_up_next();
-    std::uint64_t next_pump = bytes_between_pumps;
-    for (std::string_view block; reader.next(block);) {
-        placing.feed(block, reader.block_offset());
-        if (reader.end_offset() >= next_pump) {
-            next_pump = reader.end_offset() + bytes_between_pumps;
-            if (request.pump) request.pump();
-        }
-    }
-    if (reader.end_offset() != request.expected_state.size ||
-        reader.file().state() != request.expected_state)
-        throw std::runtime_error(changed_while_read(request.path));
+    read_whole_file(reader, request.expected_state, request.pump,
+                    [&](std::string_view block, std::uint64_t base) { placing.feed(block, base); });
     return placing.finish();
 }
 

@@ -4,26 +4,23 @@
 #include "derived_paths.hpp"
 #include "epoch_time.hpp"
 #include "event_sources.hpp"
+#include "file_checks.hpp"
 #include "flight_record.hpp"
 #include "header_comment.hpp"
 #include "mark_scan.hpp"
 #include "mrk_record.hpp"
-#include "native_path.hpp"
 #include "offset_text.hpp"
 #include "placement_pass.hpp"
 #include "status_pane.hpp"
 #include "time_system.hpp"
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
 namespace tessivane {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view observation_placeholder = "please select RINEX file";
 
@@ -33,23 +30,13 @@ std::string percent_text(std::size_t taken, std::size_t total) {
     return std::to_string(static_cast<long long>(percent));
 }
 
-void require_readable_file(const std::string& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path_of(path), error);
-    if (!fs::exists(status)) throw std::runtime_error("cannot read " + path + ": no such file");
-    if (fs::is_directory(status))
-        throw std::runtime_error("cannot read " + path + ": it is a folder");
-    if (!fs::is_regular_file(status))
-        throw std::runtime_error("cannot read " + path + ": not a regular file");
-}
-
-void write_backup(const std::string& log_file) {
+void write_backup(const std::string& log_file, status_pane& pane) {
     const std::string backup = replace_in_file_name(log_file, ".obs", "_backup.obs");
     if (backup == log_file)
         throw std::runtime_error("cannot back up " + log_file +
                                  ": its file name holds no \".obs\"");
-    require_readable_file(log_file);
-    copy_file_atomically(log_file, backup);
+    require_regular_file(log_file);
+    copy_file_atomically(log_file, backup, [&] { pane.pump(); });
 }
 
 std::string output_path_for(const std::string& log_file, long long offset, bool replaced) {
@@ -94,9 +81,9 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     }
     account.observation_path = log_file;
     if (context.write_files)
-        write_backup(log_file);
+        write_backup(log_file, pane);
     else
-        require_readable_file(log_file);
+        require_regular_file(log_file);
 
     pane.append(" loading RINEX file, please be patient\n");
     pane.pump();

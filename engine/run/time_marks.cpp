@@ -16,11 +16,6 @@ line_class classify_line(std::string_view text) {
     return line_class::kept;
 }
 
-std::string origin_of(const located_event& event) {
-    const std::size_t line = event.line ? event.line : line_number_at(event.file, event.offset);
-    return event.file + ", line " + std::to_string(line);
-}
-
 std::size_t find_invalid_mark_comment(std::string_view block, std::size_t pos) {
     // Anchored on its 'T', a letter that observation data lines do not hold.
     const std::size_t length = invalid_mark_comment.size();

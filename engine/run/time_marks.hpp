@@ -13,17 +13,6 @@ enum class line_class { invalid_mark, invalid_mark_comment, valid_mark, kept };
 // Classifies one line: invalid time mark, its comment line, valid time mark, or anything else.
 line_class classify_line(std::string_view text);
 
-// An event line with the place it came from, for messages.
-struct located_event {
-    std::string text;
-    std::string file;
-    std::uint64_t offset = 0; // where its line starts in the file
-    std::size_t line = 0;     // its line number, 0 where not yet counted
-};
-
-// "FILE, line N" for an event.
-std::string origin_of(const located_event& event);
-
 // The text of the comment line that receivers write after an invalid time mark.
 inline constexpr std::string_view invalid_mark_comment =
     " Time mark is not valid                                     COMMENT             ";
@@ -31,8 +20,5 @@ inline constexpr std::string_view invalid_mark_comment =
 // Where the next exact invalid-mark comment line starts in a block without CR, at or after pos,
 // or npos.
 std::size_t find_invalid_mark_comment(std::string_view block, std::size_t pos);
-
-// How many bytes a long pass reads between two pumps, so a window stays painted.
-inline constexpr std::size_t bytes_between_pumps = std::size_t{16} << 20;
 
 } // namespace tessivane

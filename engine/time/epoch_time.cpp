@@ -24,24 +24,33 @@ std::string with_zero_for_double_blank(std::string_view text) {
     return replace_all(text, "  ", " 0");
 }
 
-// The 26-character "%Y %m %d %H %M %S.%f" text of a date-time.
-std::string full_time_text(date_time t) {
+// A date-time written with a printf pattern that takes year, month, day, hour, minute, second and
+// microseconds in that order.
+std::string time_text(date_time t, const char* pattern) {
     if (t < first_date || t >= end_of_last_year)
         throw std::runtime_error("time is outside the years 1 to 9999");
     const auto day = floor<days>(t);
     const year_month_day ymd{day};
     const hh_mm_ss hms{t - day};
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d %02u %02u %02lld %02lld %02lld.%06lld",
-                  int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()),
-                  static_cast<long long>(hms.hours().count()),
+    std::snprintf(buffer, sizeof buffer, pattern, int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()), static_cast<long long>(hms.hours().count()),
                   static_cast<long long>(hms.minutes().count()),
                   static_cast<long long>(hms.seconds().count()),
                   static_cast<long long>(hms.subseconds().count()));
     return buffer;
 }
 
+// The 26-character "%Y %m %d %H %M %S.%f" text of a date-time.
+std::string full_time_text(date_time t) {
+    return time_text(t, "%04d %02u %02u %02lld %02lld %02lld.%06lld");
+}
+
 } // namespace
+
+std::string iso_time_text(date_time t) {
+    return time_text(t, "%04d-%02u-%02u %02lld:%02lld:%02lld.%06lld");
+}
 
 date_time make_date_time(int y, int mo, int d, int h, int mi, int s, long long us) {
     const year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
@@ -51,8 +60,51 @@ date_time make_date_time(int y, int mo, int d, int h, int mi, int s, long long u
     return sys_days{ymd} + hours{h} + minutes{mi} + seconds{s} + microseconds{us};
 }
 
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The usual shape of a time text, "YYYY MM DD hh mm ss.ffff" with each two-character field
+// zero- or blank-padded, read without building the padded text. It gives what the general rule
+// gives; any other text returns false and takes the general way.
+bool read_usual_time_text(std::string_view raw, long long (&fields)[7]) {
+    if (raw.size() != 24 || raw[19] != '.') return false;
+    long long value = 0;
+    for (std::size_t i : {0, 1, 2, 3}) {
+        if (!is_digit(raw[i])) return false;
+        value = value * 10 + (raw[i] - '0');
+    }
+    fields[0] = value;
+    for (std::size_t f = 0; f < 5; ++f) {
+        const std::size_t at = 4 + 3 * f; // the blank in front of the field
+        const char pad = raw[at + 1], digit = raw[at + 2];
+        if (raw[at] != ' ' || !is_digit(digit) || (pad != ' ' && !is_digit(pad))) return false;
+        fields[f + 1] = (pad == ' ' ? 0 : pad - '0') * 10 + (digit - '0');
+    }
+    value = 0;
+    for (std::size_t i : {20, 21, 22, 23}) {
+        if (!is_digit(raw[i])) return false;
+        value = value * 10 + (raw[i] - '0');
+    }
+    fields[6] = value * 100;
+    return true;
+}
+
+} // namespace
+
 date_time parse_epoch_time(std::string_view line) {
     const std::string_view raw = substr(line, time_begin, time_width);
+    if (long long f[7]; read_usual_time_text(raw, f)) {
+        try {
+            return make_date_time(int(f[0]), int(f[1]), int(f[2]), int(f[3]), int(f[4]), int(f[5]),
+                                  f[6]);
+        } catch (const std::runtime_error&) {
+            throw std::runtime_error("time text is no real date and time: '" + std::string(raw) +
+                                     "'");
+        }
+    }
     const std::string text = with_zero_for_double_blank(raw);
     field_reader r{text};
     long long y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, fraction = 0;

@@ -34,6 +34,9 @@ epoch_key epoch_key_of(std::string_view line);
 // Whether an observation epoch line is the first place an event with the given key may go before.
 bool is_later_epoch(std::string_view line, const epoch_key& key);
 
+// Writes a date-time as "YYYY-MM-DD hh:mm:ss.ffffff".
+std::string iso_time_text(date_time t);
+
 // Makes a date-time from calendar fields; throws std::runtime_error for a date or time that does
 // not exist.
 date_time make_date_time(int year, int month, int day, int hour, int minute, int second,

@@ -83,13 +83,54 @@ TEST(Cli, TheWorstRunDecidesTheExitStatus) {
     write_bytes(folder / "bad.obs", invalid_only);
     cli_result result = run_cli_with({folder / "good.obs", folder / "bad.obs"});
     EXPECT_EQ(result.status, cli_warning);
-    EXPECT_EQ(result.err, "warning: no valid events found in observation file\n");
+    EXPECT_EQ(result.err,
+              "warning: " + folder / "bad.obs" + ": no valid events found in observation file\n");
 
     result = run_cli_with({folder / "missing.obs", folder / "good.obs", folder / "bad.obs"});
     EXPECT_EQ(result.status, cli_failed);
-    EXPECT_NE(result.err.find("error: cannot read " + folder / "missing.obs"), std::string::npos);
+    EXPECT_NE(result.err.find("error: " + folder / "missing.obs" + ": cannot read " +
+                              folder / "missing.obs"),
+              std::string::npos);
     EXPECT_NE(result.out.find("run failed: cannot read"), std::string::npos);
     EXPECT_NE(result.out.find("processing finished"), std::string::npos);
+}
+
+TEST(Cli, APathWithALineBreakIsBadUsage) {
+    // Runs drop line breaks from paths, so "a\nb.obs" would quietly be "ab.obs".
+    temp_folder folder;
+    write_bytes(folder / "ab.obs", valid_file);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {folder / "a\nb.obs"}, {folder / "a\rb.obs"}, {"-f", "r\n.csv", folder / "ab.obs"}}) {
+        const cli_result result = run_cli_with(args);
+        EXPECT_EQ(result.status, cli_usage);
+        EXPECT_NE(result.err.find("holds a line break"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"ab.obs"});
+}
+
+TEST(Cli, WithSeveralFilesEachReportAndMessageNamesItsFile) {
+    temp_folder folder;
+    write_bytes(folder / "a.obs", valid_file);
+    write_bytes(folder / "novalid.obs", invalid_only);
+    write_bytes(folder / "b.obs", valid_file);
+    const std::string a = folder / "a.obs", novalid = folder / "novalid.obs",
+                      missing = folder / "missing.obs", b = folder / "b.obs";
+    const cli_result result = run_cli_with({"-t", "50", a, novalid, missing, b});
+    EXPECT_EQ(result.status, cli_failed);
+    const std::string finished = "processing started\n loading RINEX file, please be patient\n"
+                                 "time marks, valid: 1, invalid: 0\ntime offset [ms]: 50\n"
+                                 "moving events: 100%\nwriting output file\nprocessing finished\n";
+    const std::string cannot_read = "cannot read " + missing + ": No such file or directory";
+    EXPECT_EQ(result.out, "==> " + a + " <==\n" + finished + "\n==> " + novalid +
+                              " <==\nprocessing started\n loading RINEX file, please be patient\n"
+                              "\n==> " +
+                              missing + " <==\nprocessing started\nrun failed: " + cannot_read +
+                              "\n\n==> " + b + " <==\n" + finished);
+    EXPECT_EQ(result.err, "warning: " + novalid +
+                              ": no valid events found in observation file\n"
+                              "error: " +
+                              missing + ": " + cannot_read + "\n");
 }
 
 TEST(Cli, TheProgramOnTheExampleFile) {

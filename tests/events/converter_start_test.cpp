@@ -87,7 +87,7 @@ TEST(ConverterStart, HostilePathsReachTheConverterWhole) {
         const std::string& txt = hostile_paths[i];
         const std::string& csv = hostile_paths[i + 1];
         std::filesystem::remove(path_of(script_path + "/arguments.txt"));
-        run_converter(script_path, txt, csv);
+        run_converter(script_path, txt, csv, [] {});
         EXPECT_EQ(read_bytes(script_path + "/arguments.txt"), txt + "\n" + csv + "\n") << txt;
     }
 }

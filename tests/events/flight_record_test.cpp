@@ -37,14 +37,7 @@ class FlightRecordTest : public ::testing::Test {
         view.observation = folder / "flight.obs";
         view.flight_mode = true;
     }
-    std::string run_failure() {
-        try {
-            process(view, context);
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "";
-    }
+    std::string run_failure() { return tessivane::testing::run_failure(view, context); }
 };
 
 } // namespace

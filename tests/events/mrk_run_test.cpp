@@ -56,14 +56,7 @@ class MrkRun : public ::testing::Test {
         view.flight_record = folder / "photos.MRK";
         view.flight_mode = true;
     }
-    std::string run_failure() {
-        try {
-            process(view, context);
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "";
-    }
+    std::string run_failure() { return tessivane::testing::run_failure(view, context); }
 };
 
 } // namespace

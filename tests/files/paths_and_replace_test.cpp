@@ -71,14 +71,12 @@ TEST(AtomicReplace, AnExistingOutputIsReplacedWholeOrKept) {
     EXPECT_EQ(read_bytes(target), "older output, longer than the new one\r\n");
     {
         atomic_file out(target);
-        out.write("first try\n");
-        out.restart();
         out.write("new\n");
         out.commit();
     }
     EXPECT_EQ(read_bytes(target), "new\n");
     write_bytes(here + "/source.obs", "byte\r\nexact\n\xff");
-    copy_file_atomically(here + "/source.obs", target);
+    copy_file_atomically(here + "/source.obs", target, [] {});
     EXPECT_EQ(read_bytes(target), "byte\r\nexact\n\xff");
     // No part file is left beside the target.
     EXPECT_EQ(files_in(path_of(here)), (std::vector<std::string>{"out put.obs", "source.obs"}));

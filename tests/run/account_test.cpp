@@ -118,6 +118,20 @@ std::string mark(const char* seconds, char count = '0') {
     return std::string("> 2024 05 07 09 05 ") + seconds + "  5  " + count + "\n";
 }
 
+// The account of a flight-record run on the files in a folder.
+mark_account record_run_account(const temp_folder& folder, const std::string& obs,
+                                const std::string& record) {
+    recording_view view;
+    view.observation = folder / obs;
+    view.flight_record = folder / record;
+    view.flight_mode = true;
+    mark_account account;
+    run_context context = test_context();
+    context.account = &account;
+    EXPECT_EQ(process(view, context), run_outcome::finished) << view.pane;
+    return account;
+}
+
 struct account_run {
     temp_folder folder;
     recording_view view;
@@ -170,15 +184,7 @@ TEST(Account, FlightRecordEventsAreListedAfterTheReplacedMarks) {
                                       epoch("03.0000000"));
     write_bytes(folder / "r.csv", "time,photo\n2024/05/07 09:05:01.5,Yes\n"
                                   "2024/05/07 09:05:01.7,Yes\n2024/05/07 09:05:09.0,Yes\n");
-    recording_view view;
-    view.observation = folder / "f.obs";
-    view.flight_record = folder / "r.csv";
-    view.flight_mode = true;
-    mark_account account;
-    run_context context = test_context();
-    context.account = &account;
-    ASSERT_EQ(process(view, context), run_outcome::finished);
-    const std::vector<csv_row> rows = table_rows(account);
+    const std::vector<csv_row> rows = table_rows(record_run_account(folder, "f.obs", "r.csv"));
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ((csv_row{rows[1][source], rows[1][status]}), (csv_row{"f.obs", "replaced"}));
     EXPECT_EQ(rows[2][status], "invalid");
@@ -220,15 +226,8 @@ TEST(Account, MrkEventsKeepTheirPhotoNumbers) {
     for (const char* name : {"rtk_0612.obs", "rtk_0612_Timestamp.MRK"})
         std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/" + name,
                                    folder / name);
-    recording_view view;
-    view.observation = folder / "rtk_0612.obs";
-    view.flight_record = folder / "rtk_0612_Timestamp.MRK";
-    view.flight_mode = true;
-    mark_account account;
-    run_context context = test_context();
-    context.account = &account;
-    ASSERT_EQ(process(view, context), run_outcome::finished);
-    const std::vector<csv_row> rows = table_rows(account);
+    const std::vector<csv_row> rows =
+        table_rows(record_run_account(folder, "rtk_0612.obs", "rtk_0612_Timestamp.MRK"));
     ASSERT_EQ(rows.size(), 6u);
     for (std::size_t r = 1; r < rows.size(); ++r)
         EXPECT_EQ((csv_row{rows[r][source], rows[r][photo]}),

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
 using namespace tessivane;
 using namespace std::chrono;
 
@@ -120,4 +123,31 @@ TEST(EpochTime, EventLinesAreNeverReadByTheLaterEpochTest) {
     const epoch_key key = key_of("> 2024 05 07 09 05 03.0000000  5  0");
     EXPECT_FALSE(is_later_epoch("> 2garbage that does not read 5  0", key));
     EXPECT_THROW(is_later_epoch("> 2garbage that does not read 0  7", key), std::runtime_error);
+}
+
+TEST(EpochTime, UsualTextsReadAsTheGeneralRuleReadsThem) {
+    // Zero- and blank-padded texts take a quick way; a tab for a blank takes the general one.
+    std::mt19937 random(7);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int i = 0; i < 2000; ++i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "> %04d %02d %02d %02d %02d %02d.%04d0000  0  7",
+                      pick(1, 9999), pick(0, 13), pick(0, 32), pick(0, 24), pick(0, 60),
+                      pick(0, 60), pick(0, 9999));
+        std::string usual = text;
+        if (pick(0, 1) == 1)
+            for (std::size_t at = 7; at <= 19; at += 3)
+                if (usual[at] == '0') usual[at] = ' ';
+        std::string general = usual;
+        general[6] = '\t';
+        SCOPED_TRACE(usual);
+        try {
+            const date_time t = parse_epoch_time(general);
+            EXPECT_EQ(parse_epoch_time(usual), t);
+        } catch (const std::runtime_error&) {
+            EXPECT_THROW(parse_epoch_time(usual), std::runtime_error);
+        }
+    }
 }

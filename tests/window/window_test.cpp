@@ -1,47 +1,23 @@
 #include "converter.hpp"
 #include "main_window.hpp"
 #include "test_support.hpp"
+#include "window_support.hpp"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 using namespace tessivane;
 using namespace tessivane::testing;
 
 namespace {
 
-// Closes every message box that opens while it lives, noting its title and text, so no modal
-// box can hold the suite.
-class message_box_closer {
-  public:
-    QStringList seen;
-
-    message_box_closer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << box->windowTitle() + ": " + box->text();
-                box->accept();
-            }
-        });
-        timer_.start(10);
-    }
-
-  private:
-    QTimer timer_;
-};
-
-const std::string example_file = std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs";
-
-void set_field(QPlainTextEdit* field, const std::string& text) {
-    field->setPlainText(QString::fromStdString(text));
-}
-
-QString pane(const main_window& window) {
-    return window.processing->toPlainText();
+void set_field(path_field* field, const std::string& text) {
+    field->setText(QString::fromStdString(text));
 }
 
 } // namespace
@@ -65,9 +41,8 @@ class window_test : public QObject {
         window.show();
         QCOMPARE(window.windowTitle(), QString("Tessivane"));
         QCOMPARE(window.size(), QSize(580, 400));
-        QCOMPARE(window.output_gps->toPlainText(), QString("please select RINEX file"));
-        QCOMPARE(window.output_dji_fr->toPlainText(),
-                 QString("please select DJI flight record file"));
+        QCOMPARE(window.output_gps->text(), QString("please select RINEX file"));
+        QCOMPARE(window.output_dji_fr->text(), QString("please select DJI flight record file"));
         QCOMPARE(window.entry_t->text(), QString("0"));
         QVERIFY(!window.dji_chk->isChecked());
         QCOMPARE(pane(window), QString());
@@ -179,6 +154,39 @@ class window_test : public QObject {
             QVERIFY2(name == "f.obs" || name == "f_backup.obs", name.c_str());
     }
 
+    void exit_during_a_hung_conversion_ends_the_converter_too() {
+        // A converter that never ends, in the program folder the window is given.
+        temp_folder folder;
+        const std::string pid_file = folder / "converter.pid";
+        write_bytes(folder / "TXTlogToCSVtool",
+                    "#!/bin/sh\necho $$ > '" + pid_file + "'\nexec sleep 600\n");
+        std::filesystem::permissions(folder / "TXTlogToCSVtool", std::filesystem::perms::owner_all);
+        std::filesystem::copy_file(example_file, folder / "f.obs");
+        write_bytes(folder / "rec.txt", "");
+        main_window window(folder.path().string());
+        window.show();
+        set_field(window.output_gps, folder / "f.obs");
+        set_field(window.output_dji_fr, folder / "rec.txt");
+        window.dji_chk->setChecked(true);
+        // Once the converter runs, the window still handles a click on Exit.
+        long long converter = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (converter != 0 || !exists(pid_file)) return;
+            if (!(std::ifstream(pid_file) >> converter)) return;
+            QTest::mouseClick(window.exit_button, Qt::LeftButton);
+        });
+        poll.start(20);
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QVERIFY(converter != 0);
+        QVERIFY(!window.isVisible());
+        QVERIFY(pane(window).endsWith(" converting DJI Flight Record file, please be patient\n"));
+        QCOMPARE(::kill(pid_t(converter), 0), -1); // ended and reaped
+        QCOMPARE(
+            files_in(folder.path()),
+            (std::vector<std::string>{"TXTlogToCSVtool", "converter.pid", "f.obs", "rec.txt"}));
+    }
+
     void choosers_fill_their_fields_and_drops_too() {
         main_window window(program_folder());
         window.show();
@@ -190,21 +198,22 @@ class window_test : public QObject {
                 return answer;
             });
         window.choose_pos();
-        QCOMPARE(window.output_gps->toPlainText(), answer);
+        QCOMPARE(window.output_gps->text(), answer);
         answer.clear();
         window.choose_pos();
-        QCOMPARE(window.output_gps->toPlainText(), QString());
+        QCOMPARE(window.output_gps->text(), QString());
         window.choose_dji_fr();
         QVERIFY(window.dji_chk->isChecked());
-        QCOMPARE(window.output_dji_fr->toPlainText(), QString());
+        QCOMPARE(window.output_dji_fr->text(), QString());
         QCOMPARE(asked, QStringList({"...|/|obs files (*.obs);;all files (*)",
                                      "...|/|obs files (*.obs);;all files (*)",
-                                     "...|/|txt files (*.txt);;csv files (*.csv);;all files (*)"}));
+                                     "...|/|txt files (*.txt);;csv files (*.csv);;"
+                                     "mrk files (*.MRK *.mrk);;all files (*)"}));
 
         window.dji_chk->setChecked(false);
         window.take_dropped_files({"/data/a.obs", "/data/log.txt"});
-        QCOMPARE(window.output_gps->toPlainText(), QString("/data/a.obs"));
-        QCOMPARE(window.output_dji_fr->toPlainText(), QString("/data/log.txt"));
+        QCOMPARE(window.output_gps->text(), QString("/data/a.obs"));
+        QCOMPARE(window.output_dji_fr->text(), QString("/data/log.txt"));
         QVERIFY(window.dji_chk->isChecked());
     }
 };

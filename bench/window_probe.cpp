@@ -1,0 +1,61 @@
+// The window program with a log for measuring it from outside: the window is asked to repaint
+// every 20 ms, and each time it does paint, the start and end of every run (Execute disabled and
+// enabled again), the Exit click and the window's hiding are written to stderr as
+// "<event> <wall-clock nanoseconds>", and after a run the pane's last line. A paint can only happen
+// while the window handles its events, so the gaps between paints during a run are the times the
+// window was frozen.
+
+#include "program.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+void note(const char* what) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(stderr, "%s %lld\n", what,
+                 static_cast<long long>(std::chrono::nanoseconds(now).count()));
+    std::fflush(stderr);
+}
+
+class paint_log : public QObject {
+  public:
+    explicit paint_log(tessivane::main_window& root) : QObject(&root), root_(root) {
+        qApp->installEventFilter(this);
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] { root_.update(); });
+        timer->start(20);
+    }
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == &root_ && event->type() == QEvent::Paint) note("paint");
+        if (object == &root_ && event->type() == QEvent::Hide) note("hidden");
+        if (object == root_.execute_button && event->type() == QEvent::EnabledChange) {
+            if (root_.execute_button->isEnabled()) {
+                note("run-end");
+                const QString pane = root_.processing->toPlainText().trimmed();
+                std::fprintf(stderr, "pane %s\n", qPrintable(pane.section('\n', -1)));
+            } else {
+                note("run-start");
+            }
+        }
+        if (object == root_.exit_button && event->type() == QEvent::MouseButtonRelease)
+            note("exit-click");
+        return false;
+    }
+
+  private:
+    tessivane::main_window& root_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tessivane::run_program(argc, argv, [](tessivane::main_window& root) { new paint_log(root); });
+}

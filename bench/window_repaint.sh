@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Drives the window as a user would on a large generated file, under Xvfb with a window manager:
+# clicks into the observation field and types the path, types the offset 250, clicks Execute, and
+# clicks Exit after the run (or EXIT_AFTER seconds into it). Reports the longest time the window
+# went without repainting during the run and the time from the Exit click to the process's end.
+#
+# It runs build/bin/window_probe, the window program that asks itself to repaint every 20 ms and
+# logs each paint (see bench/window_probe.cpp): a paint happens only while the window handles its
+# events, so the longest gap between paints is the longest freeze.
+#
+# Needs, besides the build: xvfb, xdotool, openbox, x11-utils and python3 (apt-get install xvfb
+# xdotool openbox x11-utils python3); they are for this script only and not in
+# scripts/install_dependencies.sh.
+#
+# usage: bench/window_repaint.sh [BUILD_DIR] [MEGABYTES] [EXIT_AFTER]
+#   EXIT_AFTER: seconds into the run at which Exit is clicked; then the script also checks that
+#   the run left no temporary file behind.
+set -euo pipefail
+build=${1:-build}
+megabytes=${2:-1024}
+exit_after=${3:-}
+work=${BENCH_DIR:-/tmp/tessivane-bench}
+mkdir -p "$work"
+input="$work/bench_${megabytes}.obs"
+if [ ! -f "$input" ]; then
+  echo "generating $input ($megabytes MiB)"
+  "$build/bin/generate_rinex" "$input" "$megabytes"
+fi
+rm -f "$work"/bench_"${megabytes}"_backup.obs "$work"/bench_"${megabytes}"_250ms_offset.obs
+cat "$input" > /dev/null # the run starts with the file in the page cache, as in run_bench.sh
+log=$(mktemp)
+
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done
+openbox > /dev/null 2>&1 &
+wm=$!
+probe=""
+cleanup() {
+  [ -n "$probe" ] && pkill -P "$probe" 2> /dev/null || true
+  kill "$wm" "$xvfb" 2> /dev/null || true
+  rm -f "$log"
+}
+trap cleanup EXIT
+sleep 0.5
+
+# A small waiter starts the program and notes the moment it ends (a shell's own wait and date
+# would add tens of milliseconds).
+python3 -c 'import subprocess, sys, time
+child = subprocess.Popen(sys.argv[1:])
+child.wait()
+print("ended", time.time_ns(), file=sys.stderr)' "$build/bin/window_probe" 2> "$log" &
+probe=$!
+window=$(xdotool search --sync --onlyvisible --name '^Tessivane$' | head -1)
+sleep 0.5
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# Places at 100% scale, in the window's own pixels: observation field, offset field, Execute, Exit.
+click 190 36
+xdotool key ctrl+a
+xdotool type --delay 2 "$input"
+click 230 163
+xdotool key ctrl+a
+xdotool type 250
+click 296 303
+if [ -n "$exit_after" ]; then
+  sleep "$exit_after"
+  click 380 303
+else
+  until grep -q '^run-end ' "$log"; do
+    kill -0 "$probe" 2> /dev/null || { echo "the window ended during the run" >&2; exit 1; }
+    sleep 0.1
+  done
+  sleep 0.5
+  click 380 303
+fi
+wait "$probe" || true
+probe=""
+
+awk '
+  $1 == "run-start" && !start { start = $2; last = $2 }
+  $1 == "paint" && start && !stop { if ($2 - last > gap) gap = $2 - last; last = $2 }
+  $1 == "run-end" && start && !stop { stop = $2; if ($2 - last > gap) gap = $2 - last }
+  $1 == "pane" && !pane { pane = substr($0, 6) }
+  $1 == "exit-click" { click = $2 }
+  $1 == "ended" { ended = $2 }
+  $1 == "hidden" && click && !hidden { hidden = $2 }
+  END {
+    if (!start || !stop) { print "no whole run was seen"; exit 1 }
+    how = (click && click < stop) ? "ended by Exit" : "ended"
+    printf "run: %.2f s, %s with the pane at \"%s\"\n", (stop - start) / 1e9, how, pane
+    printf "longest time without a repaint during the run: %d ms\n", gap / 1e6
+    printf "Exit click to window hidden: %d ms, to process end: %d ms\n", (hidden - click) / 1e6, (ended - click) / 1e6
+  }' "$log"
+if [ -n "$exit_after" ]; then
+  left=$(find "$work" -maxdepth 1 -name '.*' -type f | wc -l)
+  echo "temporary files left in $work: $left"
+  ls -a "$work" | sed 's/^/  /'
+fi
+rm -f "$work"/bench_"${megabytes}"_backup.obs "$work"/bench_"${megabytes}"_250ms_offset.obs

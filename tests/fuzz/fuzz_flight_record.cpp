@@ -1,0 +1,53 @@
+// Reading a flight-record CSV: any file either fails with a description that names the file and
+// line, or gives one event per "Yes" row, at its row's time stamp, whose event line reads back as
+// that time.
+
+#include "event_sources.hpp"
+#include "flight_record.hpp"
+#include "fuzz_check.hpp"
+#include "test_support.hpp"
+
+#include <filesystem>
+
+using namespace tessivane;
+using namespace tessivane::fuzzing;
+using namespace tessivane::testing;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const temp_folder folder;
+    const std::string path = folder / "record.csv";
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    write_bytes(path, bytes);
+    recording_view view;
+    status_pane pane(view);
+    std::vector<record_event> events;
+    try {
+        events = read_flight_record_csv(path, pane);
+    } catch (const std::runtime_error& e) {
+        require(std::string(e.what()).starts_with(path + ", line "),
+                std::string("a failure that names no line: ") + e.what());
+        return 0;
+    }
+    std::size_t yes_rows = 0;
+    for (std::string line : lf_lines(bytes)) {
+        if (line.ends_with('\n')) line.pop_back();
+        const auto comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        const std::string second = line.substr(comma + 1);
+        if (second.substr(0, second.find(',')) != "Yes") continue;
+        const std::string stamp = line.substr(0, comma);
+        require(yes_rows < events.size(), "fewer events than Yes rows");
+        const date_time stamped = parse_flight_stamp(stamp);
+        require(events[yes_rows].time == stamped,
+                "an event has another time than its row: " + stamp);
+        // The event line's time text keeps four decimals.
+        const date_time expected =
+            std::chrono::floor<std::chrono::duration<long long, std::ratio<1, 10000>>>(stamped);
+        require(parse_epoch_time(record_event_line(events[yes_rows])) == expected,
+                "an event line reads another time than its row: " + stamp);
+        ++yes_rows;
+    }
+    require(yes_rows == events.size(), "more events than Yes rows");
+    require(std::size_t(view.pumps) == events.size(), "not one pump per event");
+    return 0;
+}

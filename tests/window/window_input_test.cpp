@@ -1,0 +1,176 @@
+// The window as a user drives it with keyboard and mouse: path fields, focus, the status pane.
+
+#include "converter.hpp"
+#include "main_window.hpp"
+#include "test_support.hpp"
+#include "window_support.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace {
+
+QString text_of(path_field* field) {
+    return field->text();
+}
+
+void set_text(path_field* field, const QString& text) {
+    field->setText(text);
+}
+
+QString selected_text(path_field* field) {
+    return field->selectedText();
+}
+
+// What the field shows, as pixels, once it has no keyboard focus (no blinking cursor).
+QImage rendering(path_field* field) {
+    field->clearFocus();
+    return field->grab().toImage();
+}
+
+// Shows a window and makes it the active one, so keyboard focus works as for a user.
+void show_active(main_window& window) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+} // namespace
+
+class window_input_test : public QObject {
+    Q_OBJECT
+
+    message_box_closer boxes;
+
+  private slots:
+    void init() { boxes.seen.clear(); }
+    void cleanup() { QCOMPARE(boxes.seen, QStringList()); }
+
+    void path_fields_take_no_line_breaks_and_always_show_their_text_data() {
+        QTest::addColumn<bool>("flight_record_field");
+        QTest::newRow("observation") << false;
+        QTest::newRow("flight record") << true;
+    }
+    void path_fields_take_no_line_breaks_and_always_show_their_text() {
+        QFETCH(bool, flight_record_field);
+        main_window window(program_folder());
+        show_active(window);
+        path_field* field = flight_record_field ? window.output_dji_fr : window.output_gps;
+        main_window reference(program_folder());
+        reference.show();
+        path_field* same = flight_record_field ? reference.output_dji_fr : reference.output_gps;
+
+        // Return, then BackSpace: one line all along, shown as any field holding that text.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, "abc");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(text_of(field), QString("ab"));
+        set_text(same, "ab");
+        QCOMPARE(rendering(field), rendering(same));
+
+        // A pasted path loses its line breaks as it is pasted.
+        for (const QString& pasted : {QString("/data/f.obs\n"), QString("/da\r\nta/f.obs\r")}) {
+            QApplication::clipboard()->setText(pasted);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(text_of(field), QString("/data/f.obs"));
+            set_text(same, "/data/f.obs");
+            QCOMPARE(rendering(field), rendering(same));
+        }
+    }
+
+    void a_placeholder_is_selected_when_its_field_gets_focus() {
+        main_window window(program_folder());
+        show_active(window);
+        // By mouse: typing replaces the placeholder.
+        QTest::mouseClick(window.output_gps, Qt::LeftButton);
+        QCOMPARE(selected_text(window.output_gps), QString("please select RINEX file"));
+        QTest::keyClicks(window.output_gps, "/data/f.obs");
+        QCOMPARE(text_of(window.output_gps), QString("/data/f.obs"));
+        // A field holding a path keeps the click's cursor: no selection.
+        window.dji_chk->setFocus();
+        QTest::mouseClick(window.output_gps, Qt::LeftButton);
+        QCOMPARE(selected_text(window.output_gps), QString());
+        // By keyboard.
+        window.dji_chk->setFocus();
+        QTest::keyClick(window.dji_chk, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.output_dji_fr);
+        QCOMPARE(selected_text(window.output_dji_fr),
+                 QString("please select DJI flight record file"));
+        QTest::keyClicks(window.output_dji_fr, "/data/log.txt");
+        QCOMPARE(text_of(window.output_dji_fr), QString("/data/log.txt"));
+    }
+
+    void a_run_keeps_focus_off_exit_and_gives_it_back() {
+        temp_folder folder;
+        std::filesystem::copy_file(example_file, folder / "f.obs");
+        main_window window(program_folder());
+        show_active(window);
+        set_text(window.output_gps, QString::fromStdString(folder / "f.obs"));
+        window.execute_button->setFocus();
+        // During the run the user presses Space again, wherever the focus now is.
+        QWidget* focus_during_run = nullptr;
+        QTimer::singleShot(0, [&] {
+            focus_during_run = QApplication::focusWidget();
+            QTest::keyClick(focus_during_run ? focus_during_run : &window, Qt::Key_Space);
+        });
+        QTest::keyClick(window.execute_button, Qt::Key_Space);
+        QVERIFY(focus_during_run != window.exit_button);
+        QVERIFY(window.isVisible());
+        QVERIFY(pane(window).endsWith("processing finished\n"));
+        QCOMPARE(QApplication::focusWidget(), window.execute_button);
+
+        // Space once more runs again.
+        std::filesystem::remove(folder / "f_0ms_offset.obs");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(window.isVisible());
+        QVERIFY(std::filesystem::exists(folder / "f_0ms_offset.obs"));
+        QCOMPARE(QApplication::focusWidget(), window.execute_button);
+    }
+
+    void a_long_failure_line_can_be_scrolled_to_and_the_end_stays_in_view() {
+        temp_folder folder;
+        std::filesystem::copy_file(example_file, folder / "flight_0507_camera_events.obs");
+        // The output's name is taken by a folder, so the run fails after its progress lines.
+        std::filesystem::create_directory(folder / "flight_0507_camera_events_250ms_offset.obs");
+        main_window window(program_folder());
+        show_active(window);
+        const QSize pane_size = window.processing->size();
+        set_text(window.output_gps,
+                 QString::fromStdString(folder / "flight_0507_camera_events.obs"));
+        window.entry_t->setText("250");
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+
+        QPlainTextEdit* box = window.processing;
+        QVERIFY(pane(window).contains("\nrun failed: cannot write "));
+        // As the window is now, and once the event loop has had its turn.
+        for (int turn = 0; turn < 2; ++turn) {
+            if (turn == 1) QCoreApplication::processEvents();
+            QCOMPARE(box->size(), pane_size);
+            QVERIFY(box->horizontalScrollBar()->isVisible());
+            QVERIFY(box->horizontalScrollBar()->maximum() > 0);
+            QCOMPARE(box->horizontalScrollBar()->value(), 0);
+            // The failure line and the empty line after it are wholly in the visible part.
+            const QTextBlock last = box->document()->lastBlock();
+            QVERIFY(last.previous().text().startsWith("run failed: "));
+            const QRect shown = box->viewport()->rect();
+            QVERIFY(shown.contains(box->cursorRect(QTextCursor(last.previous()))));
+            QVERIFY(shown.contains(box->cursorRect(QTextCursor(last))));
+        }
+    }
+};
+
+QTEST_MAIN(window_input_test)
+#include "window_input_test.moc"
