@@ -1,6 +1,8 @@
 #include "test_support.hpp"
 
 #include "converter.hpp"
+#include "line_ends.hpp"
+#include "native_path.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,8 +43,12 @@ temp_folder::~temp_folder() {
     fs::remove_all(path_, error);
 }
 
+std::string temp_folder::operator/(const std::string& name) const {
+    return text_of(path_ / path_of(name));
+}
+
 std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path_of(path), std::ios::binary);
     if (!in) throw std::runtime_error("test cannot read " + path);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -50,13 +56,13 @@ std::string read_bytes(const std::string& path) {
 }
 
 void write_bytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(path_of(path), std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("test cannot write " + path);
 }
 
 bool exists(const std::string& path) {
-    return fs::exists(path);
+    return fs::exists(path_of(path));
 }
 
 std::vector<std::string> lf_lines(const std::string& bytes) {
@@ -85,10 +91,14 @@ std::pair<int, std::string> run_command(const std::string& command) {
     return {status, out};
 }
 
+std::string native_text(std::string_view lf_text) {
+    return native_line_ends(lf_text);
+}
+
 std::vector<std::string> files_in(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(text_of(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }

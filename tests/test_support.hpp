@@ -48,7 +48,7 @@ class temp_folder {
     temp_folder();
     ~temp_folder();
     const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string operator/(const std::string& name) const;
 
   private:
     std::filesystem::path path_;
@@ -60,6 +60,11 @@ std::string read_bytes(const std::string& path);
 std::vector<std::string> lf_lines(const std::string& bytes);
 // Runs a shell command; returns its exit status and what it printed on stdout and stderr.
 std::pair<int, std::string> run_command(const std::string& command);
+// Runs a program with arguments, each reaching it whole, without a shell; returns its exit
+// status and what it printed on stdout and stderr, line ends as LF.
+std::pair<int, std::string> run_program(const std::vector<std::string>& program_and_arguments);
+// LF text with the line ends this platform writes (CR LF on Windows).
+std::string native_text(std::string_view lf_text);
 void write_bytes(const std::string& path, std::string_view bytes);
 bool exists(const std::string& path);
 // Names of the files in a folder, sorted.

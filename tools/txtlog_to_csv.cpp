@@ -16,12 +16,15 @@
 #include "atomic_file.hpp"
 #include "file_checks.hpp"
 #include "interrupt_cleanup.hpp"
+#include "line_ends.hpp"
 #include "line_reader.hpp"
+#include "program_arguments.hpp"
 #include "txtlog_rows.hpp"
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,10 +32,11 @@ void convert(const std::string& in_path, const std::string& out_path) {
     tessivane::require_regular_file(in_path);
     tessivane::line_reader reader(in_path);
     tessivane::atomic_file out(out_path);
-    out.write(tessivane::csv_header_row);
+    out.write(tessivane::native_line_ends(tessivane::csv_header_row));
     for (tessivane::text_line line; reader.next(line);) {
         try {
-            if (const auto row = tessivane::csv_row_of(line.text)) out.write(*row);
+            if (const auto row = tessivane::csv_row_of(line.text))
+                out.write(tessivane::native_line_ends(*row));
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(in_path + ", line " + std::to_string(reader.line_number()) +
                                      ": " + e.what());
@@ -45,12 +49,13 @@ void convert(const std::string& in_path, const std::string& out_path) {
 
 int main(int argc, char** argv) {
     tessivane::install_interrupt_cleanup();
-    if (argc != 3) {
+    const std::vector<std::string> args = tessivane::program_arguments(argc, argv);
+    if (args.size() != 2) {
         std::fprintf(stderr, "usage: TXTlogToCSVtool IN.txt OUT.csv\n");
         return 2;
     }
     try {
-        convert(argv[1], argv[2]);
+        convert(args[0], args[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "TXTlogToCSVtool: %s\n", e.what());
         return 1;

@@ -12,10 +12,11 @@ inline constexpr const char* converter_names[] = {"TXTlogToCSVtool.exe", "TXTlog
 // Where the converter is: in the program's folder first, then along PATH; nullopt if nowhere.
 std::optional<std::string> find_converter(const std::string& script_path);
 
-// Starts the converter on a TXT flight record in a process group of its own and waits for it,
-// calling pump every few milliseconds meanwhile. Its exit status and output are not looked at:
-// whether it worked shows in the CSV file it leaves. When pump throws, the converter's group is
-// ended and reaped before the exception goes on; the converter never outlives the program.
+// Starts the converter on a TXT flight record in a process group of its own (on Windows a job
+// object) and waits for it, calling pump every few milliseconds meanwhile. Its exit status and
+// output are not looked at: whether it worked shows in the CSV file it leaves. When pump throws,
+// the converter's group is ended and reaped before the exception goes on; the converter never
+// outlives the program.
 void run_converter(const std::string& script_path, const std::string& txt_path,
                    const std::string& csv_path, const std::function<void()>& pump);
 

@@ -5,6 +5,7 @@
 #include "file_checks.hpp"
 #include "line_reader.hpp"
 #include "mrk_record.hpp"
+#include "native_path.hpp"
 #include "time_fields.hpp"
 
 #include <filesystem>
@@ -72,8 +73,8 @@ load_flight_record(status_pane& pane, std::string& dji_fr_file, const std::strin
         pane.pump();
         const std::string csv = replace_in_file_name(dji_fr_file, ".txt", ".csv");
         // The converter runs in its own folder, so it gets absolute paths.
-        run_converter(script_path, std::filesystem::absolute(dji_fr_file).string(),
-                      std::filesystem::absolute(csv).string(), [&] { pane.pump(); });
+        run_converter(script_path, text_of(std::filesystem::absolute(path_of(dji_fr_file))),
+                      text_of(std::filesystem::absolute(path_of(csv))), [&] { pane.pump(); });
         dji_fr_file = csv;
         pane.append(" finished converting DJI Flight Record file\n");
         pane.pump();

@@ -4,8 +4,17 @@
 
 namespace tessivane {
 
+namespace {
+// What ends a folder's name in a path.
+#ifdef _WIN32
+constexpr std::string_view separators = "/\\";
+#else
+constexpr std::string_view separators = "/";
+#endif
+} // namespace
+
 std::string_view file_name_of(std::string_view path) {
-    const auto slash = path.rfind('/');
+    const auto slash = path.find_last_of(separators);
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

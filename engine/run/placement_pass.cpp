@@ -1,5 +1,6 @@
 #include "placement_pass.hpp"
 
+#include "line_ends.hpp"
 #include "text_blocks.hpp"
 #include "time_marks.hpp"
 
@@ -148,10 +149,12 @@ class placer {
     }
 
     // Input lines that go out unchanged: long stretches of the file's own bytes are copied
-    // inside the kernel. Short ones are written from the block: many small in-kernel copies cost
-    // more than the writes (on ext4, a 1 GiB file with a mark every 50 kB took 0.5 s longer).
+    // inside the kernel where LF is the line end written. Short ones are written from the block:
+    // many small in-kernel copies cost more than the writes (on ext4, a 1 GiB file with a mark
+    // every 50 kB took 0.5 s longer).
     void emit_stretch(const lf_piece& piece, std::size_t from, std::size_t to) {
-        if (to - from < min_kernel_copy || piece.starts || !request_.out || request_.count_lines) {
+        if (to - from < min_kernel_copy || piece.starts || !request_.out || request_.count_lines ||
+            !lf_is_native) {
             emit(piece.text.substr(from, to - from));
             return;
         }
@@ -161,9 +164,20 @@ class placer {
 
     void emit(std::string_view text) {
         if (text.empty()) return;
-        if (request_.out) request_.out->write(text);
+        if (request_.out) write_out(text);
         if (request_.count_lines) output_lines_ += count_line_feeds(text);
         ends_open_ = text.back() != '\n';
+    }
+
+    // Where LF is not the platform's line end (Windows), every LF goes out as the native one.
+    void write_out(std::string_view lf_text) {
+        if constexpr (lf_is_native) {
+            request_.out->write(lf_text);
+        } else {
+            native_.clear();
+            append_native_line_ends(native_, lf_text);
+            request_.out->write(native_);
+        }
     }
 
     static constexpr std::size_t min_kernel_copy = 1 << 20;
@@ -178,6 +192,7 @@ class placer {
     epoch_key key_;
     std::uint64_t output_lines_ = 0;
     std::string converted_;
+    std::string native_; // the text with native line ends, where those are not LF
     std::vector<std::pair<std::size_t, std::uint64_t>> starts_;
     std::string_view raw_block_; // the block being read, as it is in the file
     std::uint64_t raw_base_ = 0;

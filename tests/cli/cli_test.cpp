@@ -27,6 +27,11 @@ std::string contents_of(std::FILE* file) {
     return text;
 }
 
+// The command-line program built beside the tests.
+std::string cli_program() {
+    return program_folder() + "/tessivane-cli";
+}
+
 struct cli_result {
     int status;
     std::string out, err;
@@ -132,14 +137,14 @@ TEST(Cli, TheProgramOnTheExampleFile) {
     temp_folder folder;
     const std::string example = std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs";
     std::filesystem::copy_file(example, folder / "flight_0507.obs");
-    const auto [status, out] = run_command(program_folder() + "/tessivane-cli -t 250 '" +
-                                           (folder / "flight_0507.obs") + "'");
+    const auto [status, out] =
+        run_program({cli_program(), "-t", "250", folder / "flight_0507.obs"});
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "processing started\n loading RINEX file, please be patient\n"
                    "time marks, valid: 4, invalid: 2\ntime offset [ms]: 250\n"
                    "moving events: 100%\nwriting output file\nprocessing finished\n");
-    const std::string expected =
-        read_bytes(std::string(TESSIVANE_SOURCE_DIR) + "/tests/data/flight_0507_250ms_offset.obs");
+    const std::string expected = native_text(
+        read_bytes(std::string(TESSIVANE_SOURCE_DIR) + "/tests/data/flight_0507_250ms_offset.obs"));
     const std::string written =
         std::regex_replace(read_bytes(folder / "flight_0507_250ms_offset.obs"),
                            std::regex("offset, \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"),
@@ -154,12 +159,12 @@ TEST(Cli, TheProgramWithTheExampleFlightRecord) {
         std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/" + name,
                                    folder / name);
     const auto [status, out] =
-        run_command(program_folder() + "/tessivane-cli -f '" + (folder / "flight_0507.txt") +
-                    "' '" + (folder / "flight_0507.obs") + "'");
+        run_program({cli_program(), "-f", folder / "flight_0507.txt", folder / "flight_0507.obs"});
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("time marks replaced, valid: 4\n"), std::string::npos) << out;
-    EXPECT_EQ(read_bytes(folder / "flight_0507.csv"),
-              read_bytes(std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.csv"));
+    EXPECT_EQ(
+        read_bytes(folder / "flight_0507.csv"),
+        native_text(read_bytes(std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.csv")));
     EXPECT_TRUE(exists(folder / "flight_0507_tm_replaced .obs"));
 }
 
@@ -168,8 +173,8 @@ TEST(Cli, ListPrintsATableAndWritesNothing) {
     const std::string example = std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs";
     std::filesystem::copy_file(example, folder / "flight_0507.obs");
     write_bytes(folder / "bad.obs", invalid_only);
-    const auto [status, out] = run_command(program_folder() + "/tessivane-cli --list -t 250 '" +
-                                           (folder / "flight_0507.obs") + "'");
+    const auto [status, out] =
+        run_program({cli_program(), "--list", "-t", "250", folder / "flight_0507.obs"});
     EXPECT_EQ(status, 0) << out;
     // Rows checked against the written output elsewhere; here the table as the user gets it.
     EXPECT_EQ(out, "mark,source,input_line,status,time_as_read,time_after_offset,epoch,"
@@ -201,9 +206,8 @@ TEST(Cli, TheProgramWithTheExampleMrk) {
     for (const char* name : {"rtk_0612.obs", "rtk_0612_Timestamp.MRK"})
         std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/" + name,
                                    folder / name);
-    const auto [status, out] =
-        run_command(program_folder() + "/tessivane-cli -f '" + (folder / "rtk_0612_Timestamp.MRK") +
-                    "' '" + (folder / "rtk_0612.obs") + "'");
+    const auto [status, out] = run_program(
+        {cli_program(), "-f", folder / "rtk_0612_Timestamp.MRK", folder / "rtk_0612.obs"});
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "processing started\n loading DJI Flight Record file, please be patient\n"
                    " loading RINEX file, please be patient\ntime marks replaced, valid: 5\n"
@@ -228,5 +232,5 @@ TEST(Cli, TheProgramWithTheExampleMrk) {
         std::regex_replace(read_bytes(folder / "rtk_0612_tm_replaced .obs"),
                            std::regex("offset, \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"),
                            "offset, 2024-05-07 12:00:00");
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(written, native_text(expected));
 }

@@ -54,17 +54,17 @@ TEST_F(FlightRecordTest, TxtRecordIsConvertedAndReplacesTheTimeMarks) {
                   " loading RINEX file, please be patient", "time marks replaced, valid: 3",
                   "moving events: 100%", "writing output file", "processing finished"}));
     EXPECT_EQ(read_bytes(folder / "flight_tm_replaced .obs"),
-              "header 1\nheader 2\nheader 3\n"
-              "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n"
-              "event replacement: record.csv                               COMMENT\n"
-              "header 4\n"
-              "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
-              "> 2024  5  7  9  5  3.1230000  5  0\n"
-              "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n"
-              "> 2024  5  7  9  5  3.2500000  5  0\n"
-              "> 2024 05 07 09 05 03.4000000  0  1\nG05 3\n"
-              "> 2024  5  7  9  5  3.5000000  5  0\n"
-              "> 2024 05 07 09 05 03.6000000  0  1\nG05 4\n");
+              native_text("header 1\nheader 2\nheader 3\n"
+                          "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n"
+                          "event replacement: record.csv                               COMMENT\n"
+                          "header 4\n"
+                          "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
+                          "> 2024  5  7  9  5  3.1230000  5  0\n"
+                          "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n"
+                          "> 2024  5  7  9  5  3.2500000  5  0\n"
+                          "> 2024 05 07 09 05 03.4000000  0  1\nG05 3\n"
+                          "> 2024  5  7  9  5  3.5000000  5  0\n"
+                          "> 2024 05 07 09 05 03.6000000  0  1\nG05 4\n"));
     EXPECT_EQ(read_bytes(folder / "flight_backup.obs"), observation);
     EXPECT_EQ(read_bytes(folder / "record.txt"), flight_log);
 }
@@ -84,9 +84,10 @@ TEST_F(FlightRecordTest, CsvIsReadDirectlyAndTheOffsetApplies) {
         const std::string out = read_bytes(folder / "flight_tm_replaced .obs");
         EXPECT_NE(out.find("event replacement: " + name), std::string::npos);
         // 3.2 shares its 100-microsecond step with the epoch at 3.2, so both go before 3.4.
-        EXPECT_NE(out.find("G05 2\n> 2024  5  7  9  5  3.2000000  5  0\n"
-                           "> 2024  5  7  9  5  3.3500000  5  0\n> 2024 05 07 09 05 03.4"),
-                  std::string::npos);
+        EXPECT_NE(
+            out.find(native_text("G05 2\n> 2024  5  7  9  5  3.2000000  5  0\n"
+                                 "> 2024  5  7  9  5  3.3500000  5  0\n> 2024 05 07 09 05 03.4")),
+            std::string::npos);
     }
 }
 
@@ -188,19 +189,21 @@ TEST(Converter, WritesTheCsvOrNothing) {
     ASSERT_TRUE(program);
     write_bytes(folder / "log.txt", "# comment\n\n2024-05-07 09:05:03.123 1 47.1 8.5\r\n"
                                     "2024-05-07 09:05:04 0\n");
-    const std::string convert = "'" + *program + "' '" + folder / "log.txt" + "' '" +
-                                folder / "log.csv" + "' 2>'" + folder / "err" + "'";
-    ASSERT_EQ(std::system(convert.c_str()), 0);
-    EXPECT_EQ(read_bytes(folder / "log.csv"), "time_stamp,is_photo,latitude,longitude,height\n"
-                                              "2024/05/07 09:05:03.123000,Yes,47.1,8.5\n"
-                                              "2024/05/07 09:05:04.000000,No\n");
+    const std::vector<std::string> convert = {*program, folder / "log.txt", folder / "log.csv"};
+    const auto [status, printed] = run_program(convert);
+    ASSERT_EQ(status, 0) << printed;
+    EXPECT_EQ(read_bytes(folder / "log.csv"),
+              native_text("time_stamp,is_photo,latitude,longitude,height\n"
+                          "2024/05/07 09:05:03.123000,Yes,47.1,8.5\n"
+                          "2024/05/07 09:05:04.000000,No\n"));
     for (const char* bad : {"2024-05-07 09:05:03.1\n", "2024-05-07 09:05:03.1 2\n",
                             "2024-13-07 09:05:03.1 1\n", "07.05.2024 09:05:03 1\n"}) {
         std::filesystem::remove(folder / "log.csv");
         write_bytes(folder / "log.txt", std::string("# a\n") + bad);
-        EXPECT_NE(std::system(convert.c_str()), 0) << bad;
+        const auto [bad_status, error] = run_program(convert);
+        EXPECT_NE(bad_status, 0) << bad;
         EXPECT_FALSE(exists(folder / "log.csv")) << bad;
-        EXPECT_NE(read_bytes(folder / "err").find("log.txt, line 2"), std::string::npos) << bad;
+        EXPECT_NE(error.find("log.txt, line 2"), std::string::npos) << bad;
     }
 }
 

@@ -71,18 +71,18 @@ TEST_F(MrkRun, PhotosAcrossTheWeekRolloverGoBeforeTheirEpochs) {
     const std::string h = header(gps_first_obs);
     const std::size_t fourth_line = h.find("\n  2024 ") + 1;
     EXPECT_EQ(read_bytes(folder / "rover_tm_replaced .obs"),
-              h.substr(0, fourth_line) +
-                  "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n" +
-                  comment("event replacement: photos.MRK") + h.substr(fourth_line) +
-                  "> 2024 06 15 23 59 59.0000000  0  1\nG05 1\n"
-                  "> 2024  6 15 23 59 59.2500000  5  0\n"
-                  "> 2024 06 15 23 59 59.5000000  0  1\nG05 2\n"
-                  "> 2024  6 15 23 59 59.9990000  5  0\n"
-                  "> 2024 06 16 00 00  0.0000000  0  1\nG05 3\n"
-                  "> 2024  6 16  0  0  0.0001000  5  0\n"
-                  "> 2024 06 16 00 00  0.5000000  0  1\nG05 4\n"
-                  "> 2024  6 16  0  0  0.7500000  5  0\n"
-                  "> 2024 06 16 00 00  1.0000000  0  1\nG05 5\n");
+              native_text(h.substr(0, fourth_line) +
+                          "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n" +
+                          comment("event replacement: photos.MRK") + h.substr(fourth_line) +
+                          "> 2024 06 15 23 59 59.0000000  0  1\nG05 1\n"
+                          "> 2024  6 15 23 59 59.2500000  5  0\n"
+                          "> 2024 06 15 23 59 59.5000000  0  1\nG05 2\n"
+                          "> 2024  6 15 23 59 59.9990000  5  0\n"
+                          "> 2024 06 16 00 00  0.0000000  0  1\nG05 3\n"
+                          "> 2024  6 16  0  0  0.0001000  5  0\n"
+                          "> 2024 06 16 00 00  0.5000000  0  1\nG05 4\n"
+                          "> 2024  6 16  0  0  0.7500000  5  0\n"
+                          "> 2024 06 16 00 00  1.0000000  0  1\nG05 5\n"));
     EXPECT_EQ(read_bytes(folder / "rover_backup.obs"), header(gps_first_obs) + rollover_body);
 }
 
@@ -103,8 +103,10 @@ TEST_F(MrkRun, AnyCaseOfMrkIsReadAsItStandsAndTheOffsetApplies) {
         EXPECT_EQ(view.pane_lines()[3], "time marks replaced, valid: 1");
         EXPECT_EQ(view.pane_lines()[4], "time offset [ms]: 300");
         const std::string out = read_bytes(folder / "rover_tm_replaced .obs");
-        EXPECT_NE(out.find(comment("event replacement: " + name)), std::string::npos) << out;
-        EXPECT_NE(out.find("G05 2\n> 2024  6 15 23 59 59.6000000  5  0\n> 2024 06 16 00 00  0.0"),
+        EXPECT_NE(out.find(native_text(comment("event replacement: " + name))), std::string::npos)
+            << out;
+        EXPECT_NE(out.find(native_text(
+                      "G05 2\n> 2024  6 15 23 59 59.6000000  5  0\n> 2024 06 16 00 00  0.0")),
                   std::string::npos)
             << out;
         EXPECT_EQ(out.find("58.9"), std::string::npos);
@@ -229,7 +231,8 @@ TEST_P(MrkRealData, EveryPhotoLandsBeforeItsEpoch) {
                   "time marks replaced, valid: " + std::to_string(expected_events.size()) + "\n"),
               std::string::npos);
     const std::string output = read_bytes(folder / "real_tm_replaced .obs");
-    EXPECT_TRUE(output == expected) << "output differs from the real file with its photos";
+    EXPECT_TRUE(output == native_text(expected))
+        << "output differs from the real file with its photos";
     // The first photo, worked out by hand for the one file whose times are known here.
     if (std::string_view(GetParam()) == "trimble_r8_302.14o") {
         EXPECT_EQ(expected_events.front(), "> 2014 10 31 20 28 14.9500000  5  0");

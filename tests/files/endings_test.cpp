@@ -13,10 +13,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace tessivane;
 using namespace tessivane::testing;
@@ -31,7 +35,8 @@ const std::string observation = "header 1\nheader 2\nheader 3\n"
                                 "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n";
 
 // The description of the run's failure, or "" when it did not fail.
-std::string failure_of(recording_view& view, const run_context& context = test_context()) {
+[[maybe_unused]] std::string failure_of(recording_view& view,
+                                        const run_context& context = test_context()) {
     try {
         process(view, context);
     } catch (const std::runtime_error& e) {
@@ -40,6 +45,7 @@ std::string failure_of(recording_view& view, const run_context& context = test_c
     return "";
 }
 
+#ifndef _WIN32
 // Runs body in a child process and returns how the child ended, as waitpid reports it.
 template <typename Body> int status_of_child(Body body) {
     const pid_t child = ::fork();
@@ -51,6 +57,7 @@ template <typename Body> int status_of_child(Body body) {
     ::waitpid(child, &status, 0);
     return status;
 }
+#endif
 
 } // namespace
 
@@ -60,11 +67,19 @@ TEST(AtomicFile, NoNameIsSeenUntilTheFileIsComplete) {
     {
         atomic_file file(folder / "target.obs");
         file.write("<");
+#ifdef _WIN32
+        const int source = ::_open((folder / "source").c_str(), _O_RDONLY | _O_BINARY);
+        file.write_from(source, 2, 5);
+        ::_close(source);
+        // Windows has no unnamed files: there the hidden one has a name until the commit.
+        EXPECT_EQ(files_in(folder.path()).size(), 2u);
+#else
         const int source = ::open((folder / "source").c_str(), O_RDONLY);
         file.write_from(source, 2, 5);
         ::close(source);
-        file.write(">");
         EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"source"});
+#endif
+        file.write(">");
         file.commit();
     }
     EXPECT_EQ(read_bytes(folder / "target.obs"), "<23456>");
@@ -83,6 +98,9 @@ TEST(AtomicFile, NoNameIsSeenUntilTheFileIsComplete) {
 }
 
 TEST(AtomicFile, AnInterruptRemovesNamedHiddenFilesAndEndsWithTheUsualStatus) {
+#ifdef _WIN32
+    GTEST_SKIP() << "signals and fork are POSIX only";
+#else
     // As on a file system without unnamed files, where the hidden file has a name.
     for (const auto& [signal_number, status] :
          std::vector<std::pair<int, int>>{{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}}) {
@@ -100,9 +118,13 @@ TEST(AtomicFile, AnInterruptRemovesNamedHiddenFilesAndEndsWithTheUsualStatus) {
         EXPECT_EQ(WEXITSTATUS(ended), status);
         EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{});
     }
+#endif
 }
 
 TEST(AtomicFile, AFileSizeLimitIsAnOrdinaryFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "file-size limits (RLIMIT_FSIZE) are POSIX only";
+#else
     temp_folder folder;
     const int ended = status_of_child([&] {
         install_interrupt_cleanup();
@@ -122,9 +144,14 @@ TEST(AtomicFile, AFileSizeLimitIsAnOrdinaryFailure) {
     ASSERT_TRUE(WIFEXITED(ended)) << "ended by signal " << WTERMSIG(ended);
     EXPECT_EQ(WEXITSTATUS(ended), 3);
     EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{});
+#endif
 }
 
 TEST(Endings, NamesAsLongAsTheFileSystemAllows) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the name-length check asks statfs, which Windows lacks; MAX_PATH limits whole "
+                    "paths there";
+#else
     // Input 244 bytes, backup 251, output 255: all fit, and so must the run's hidden files.
     temp_folder folder;
     const std::string stem(240, 'n');
@@ -141,9 +168,14 @@ TEST(Endings, NamesAsLongAsTheFileSystemAllows) {
     view.observation = folder / (longer + ".obs");
     EXPECT_EQ(failure_of(view),
               "cannot write " + folder / (longer + "_0ms_offset.obs") + ": File name too long");
+#endif
 }
 
 TEST(Endings, FailuresGiveTheSystemsReasonAndTheOneFile) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "symbolic-link loops, FIFOs and POSIX error texts; see WindowsEndings.* for Windows";
+#else
     temp_folder folder;
     const std::string too_long = folder / (std::string(300, 'x') + ".obs");
     fs::create_symlink(folder / "loop_b.obs", folder / "loop_a.obs");
@@ -170,9 +202,13 @@ TEST(Endings, FailuresGiveTheSystemsReasonAndTheOneFile) {
         view.observation = c.input;
         EXPECT_EQ(failure_of(view), c.message);
     }
+#endif
 }
 
 TEST(Endings, AnUnreadableInputIsNamed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permissions only";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file: no unreadable input to try";
     temp_folder folder;
     write_bytes(folder / "locked.obs", observation);
@@ -180,9 +216,13 @@ TEST(Endings, AnUnreadableInputIsNamed) {
     recording_view view;
     view.observation = folder / "locked.obs";
     EXPECT_EQ(failure_of(view), "cannot read " + folder / "locked.obs" + ": Permission denied");
+#endif
 }
 
 TEST(Endings, AFlightRecordThatIsAFifoIsRefusedNotWaitedFor) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mkfifo is POSIX only; see WindowsEndings.* for Windows";
+#else
     temp_folder folder;
     write_bytes(folder / "a.obs", observation);
     ::mkfifo((folder / "record.csv").c_str(), 0600);
@@ -192,9 +232,13 @@ TEST(Endings, AFlightRecordThatIsAFifoIsRefusedNotWaitedFor) {
     view.flight_record = folder / "record.csv";
     EXPECT_EQ(failure_of(view), "cannot read " + folder / "record.csv" +
                                     ": it is a FIFO (named pipe), not a regular file");
+#endif
 }
 
 TEST(Endings, AHungConverterKeepsThePumpGoingAndEndsWithTheRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in converter is a shell script; see WindowsEndings.* for Windows";
+#else
     // A converter that never ends, in a program folder of its own.
     temp_folder folder;
     const std::string pid_file = folder / "converter.pid";
@@ -228,4 +272,5 @@ TEST(Endings, AHungConverterKeepsThePumpGoingAndEndsWithTheRun) {
     // Ended and reaped: no such process any more.
     EXPECT_EQ(::kill(converter, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+#endif
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace tessivane;
 using namespace tessivane::testing;
@@ -101,7 +103,7 @@ TEST_F(ProcessTest, WorkedExampleWithOffset250) {
     const std::string expected = header_top + manipulation_250 + header_end + epoch("03.0000000") +
                                  epoch("03.2000000") + shifted_mark(" 3.3730000") +
                                  epoch("03.4000000");
-    EXPECT_EQ(read_bytes(folder / "flight_250ms_offset.obs"), expected);
+    EXPECT_EQ(read_bytes(folder / "flight_250ms_offset.obs"), native_text(expected));
     EXPECT_EQ(read_bytes(folder / "flight_backup.obs"), worked_example);
     EXPECT_EQ(read_bytes(input), worked_example);
     EXPECT_EQ(
@@ -113,7 +115,7 @@ TEST_F(ProcessTest, ZeroAndNegativeOffsets) {
     ASSERT_EQ(run(worked_example, "0").failure, "");
     const std::string zero = read_bytes(folder / "flight_0ms_offset.obs");
     EXPECT_NE(zero.find("event manipulation: 0000 [ms] offset"), std::string::npos);
-    EXPECT_NE(zero.find(shifted_mark(" 3.1230000")), std::string::npos);
+    EXPECT_NE(zero.find(native_text(shifted_mark(" 3.1230000"))), std::string::npos);
     EXPECT_EQ(view.pane.find("time offset"), std::string::npos);
 
     ASSERT_EQ(run(worked_example, "-5").failure, "");
@@ -129,10 +131,11 @@ TEST_F(ProcessTest, EventsBeyondTheLastEpochAreLeftOutAndCounted) {
                               mark("03.4000000");
     ASSERT_EQ(run(bytes, "0").failure, "");
     const std::string out = read_bytes(folder / "flight_0ms_offset.obs");
-    EXPECT_EQ(out, header_top +
-                       "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n" +
-                       header_end + epoch("03.0000000") + shifted_mark(" 3.1000000") +
-                       shifted_mark(" 3.1500000") + epoch("03.2000000"));
+    EXPECT_EQ(out,
+              native_text(header_top +
+                          "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n" +
+                          header_end + epoch("03.0000000") + shifted_mark(" 3.1000000") +
+                          shifted_mark(" 3.1500000") + epoch("03.2000000")));
     EXPECT_NE(view.pane.find("moving events: 100%\nevents left out, no later epoch: 2\n"
                              "writing output file\n"),
               std::string::npos);
@@ -147,8 +150,8 @@ TEST_F(ProcessTest, OneForwardCursorForEventsOutOfOrder) {
     ASSERT_EQ(run(bytes, "0").failure, "");
     const std::string out = read_bytes(folder / "flight_0ms_offset.obs");
     const std::string body = out.substr(out.find("END OF HEADER"));
-    EXPECT_NE(body.find(epoch("03.2000000") + shifted_mark(" 3.3000000") +
-                        shifted_mark(" 3.1000000") + epoch("03.4000000")),
+    EXPECT_NE(body.find(native_text(epoch("03.2000000") + shifted_mark(" 3.3000000") +
+                                    shifted_mark(" 3.1000000") + epoch("03.4000000"))),
               std::string::npos);
 }
 
@@ -216,7 +219,9 @@ TEST_F(ProcessTest, MissingFolderAndUnwritableInputs) {
         const run_result result = run_view_only();
         EXPECT_NE(result.failure.find(path), std::string::npos) << result.failure;
     }
-    // A folder the run may not write to: the backup fails and the input stays.
+    // A folder the run may not write to: the backup fails and the input stays. Windows has no
+    // such permission bits, and root writes anywhere.
+#ifndef _WIN32
     if (::geteuid() != 0) {
         write_bytes(input, worked_example);
         std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
@@ -224,6 +229,7 @@ TEST_F(ProcessTest, MissingFolderAndUnwritableInputs) {
         view.observation = input;
         EXPECT_NE(run_view_only().failure.find("flight_backup.obs"), std::string::npos);
     }
+#endif
 }
 
 TEST_F(ProcessTest, AFailedWriteKeepsTheOlderOutput) {
@@ -264,8 +270,9 @@ TEST_F(ProcessTest, TimeMarksAnywhereAreTakenOutButNearMissesStay) {
                               epoch("03.0000000") + near_miss_comment + epoch("03.2000000");
     ASSERT_EQ(run(bytes, "0").failure, "");
     const std::string out = read_bytes(folder / "flight_0ms_offset.obs");
-    EXPECT_NE(out.find(near_miss_comment), std::string::npos);
-    EXPECT_NE(out.find(shifted_mark(" 3.0500000") + epoch("03.2000000")), std::string::npos);
+    EXPECT_NE(out.find(native_text(near_miss_comment)), std::string::npos);
+    EXPECT_NE(out.find(native_text(shifted_mark(" 3.0500000") + epoch("03.2000000"))),
+              std::string::npos);
     EXPECT_EQ(out.find("03.0500000"), std::string::npos);
 }
 
@@ -274,17 +281,21 @@ TEST_F(ProcessTest, ShortFilesGetTheCommentOnALineOfItsOwn) {
     const std::string bytes = "header one\n> 2024 05 07 09 05 03.0000000  5  0\nlast";
     ASSERT_EQ(run(bytes, "250").failure, "");
     EXPECT_EQ(read_bytes(folder / "flight_250ms_offset.obs"),
-              "header one\nlast\n" + manipulation_250);
+              native_text("header one\nlast\n" + manipulation_250));
 }
 
-TEST_F(ProcessTest, LineEndsBecomeLfAndOtherBytesPassThrough) {
+TEST_F(ProcessTest, LineEndsBecomeNativeAndOtherBytesPassThrough) {
     std::string crlf = worked_example;
     for (std::size_t pos = 0; (pos = crlf.find('\n', pos)) != std::string::npos; pos += 2)
         crlf.replace(pos, 1, "\r\n");
     crlf.insert(crlf.find("G05"), "\xff\xfe\x01 ");
     ASSERT_EQ(run(crlf, "250").failure, "");
     const std::string out = read_bytes(folder / "flight_250ms_offset.obs");
-    EXPECT_EQ(out.find('\r'), std::string::npos);
+    std::string lf = out;
+    for (std::size_t pos = 0; (pos = lf.find("\r\n", pos)) != std::string::npos;)
+        lf.erase(pos, 1);
+    EXPECT_EQ(lf.find('\r'), std::string::npos);
+    EXPECT_EQ(out, native_text(lf));
     EXPECT_NE(out.find("\xff\xfe\x01 G05"), std::string::npos);
     EXPECT_EQ(read_bytes(folder / "flight_backup.obs"), crlf);
 }

@@ -92,11 +92,15 @@ TEST_P(RealData, OnlyTheRunsOwnLinesChange) {
     view.offset = "250";
     ASSERT_EQ(process(view, test_context()), run_outcome::finished) << view.pane;
     const std::string output = read_bytes(folder / "real_250ms_offset.obs");
-    EXPECT_TRUE(output == file.expected) << "output differs from the real file with its events";
+    EXPECT_TRUE(output == native_text(file.expected))
+        << "output differs from the real file with its events";
     EXPECT_EQ(read_bytes(folder / "real_backup.obs"), file.input);
     EXPECT_NE(view.pane.find("time marks, valid: " + std::to_string(file.events)),
               std::string::npos);
 
+#ifdef _WIN32
+    GTEST_SKIP() << "RTKLIB's convbin is not run on Windows";
+#endif
     if (std::system("command -v convbin >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "RTKLIB's convbin is not installed";
     write_bytes(folder / "plain.obs", real);

@@ -94,7 +94,7 @@ void expect_same_as_reference(const std::string& bytes, long long offset, std::s
     if (two_pass.failed && two_pass_pane.ends_with("\n") && !expected.pane.ends_with("\n"))
         two_pass_pane.pop_back();
     EXPECT_EQ(two_pass_pane, expected.pane) << label;
-    EXPECT_TRUE(two_pass.output == expected.output) << label;
+    EXPECT_TRUE(two_pass.output == native_text(expected.output)) << label;
     EXPECT_EQ(read_bytes(folder / "f_backup.obs"), bytes) << label;
 }
 

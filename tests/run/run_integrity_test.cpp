@@ -26,11 +26,12 @@ TEST(RunIntegrity, EarlyEpochAndALoneMarkFarIntoTheFile) {
     view.observation = folder / "f.obs";
     ASSERT_EQ(process(view, test_context()), run_outcome::finished) << view.pane;
     const std::string out = read_bytes(folder / "f_0ms_offset.obs");
-    EXPECT_TRUE(out.starts_with("> 2024  5  7  9  5  3.0000000  5  0\n"
-                                "> 2024 05 07 09 05 04.0000000  0  1\nh2\nh3\nevent manipulation"));
+    EXPECT_TRUE(out.starts_with(native_text("> 2024  5  7  9  5  3.0000000  5  0\n"
+                                            "> 2024 05 07 09 05 04.0000000  0  1\nh2\nh3\n"
+                                            "event manipulation")));
     const std::string comment =
         "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n";
-    EXPECT_EQ(out.size(), bytes.size() + comment.size());
+    EXPECT_EQ(out.size(), native_text(bytes).size() + native_text(comment).size());
 }
 
 TEST(RunIntegrity, AFileThatChangesWhileItIsReadGivesNoOutput) {
