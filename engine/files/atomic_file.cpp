@@ -20,7 +20,6 @@ namespace tessivane {
 
 namespace {
 
-constexpr std::size_t buffer_size = 1 << 20;
 std::atomic<bool> named_only{false};
 
 // A short hidden name of fixed length, whatever the target's name: it always fits where the
@@ -114,29 +113,6 @@ void atomic_file::fail(int error) {
 
 void atomic_file::write_out(const char* data, std::size_t size) {
     if (const int error = write_all(fd_, data, size)) fail(error);
-}
-
-char* atomic_file::buffer() {
-    if (!buffer_) buffer_.reset(new char[buffer_size]);
-    return buffer_.get();
-}
-
-void atomic_file::flush_buffer() {
-    if (used_) write_out(buffer_.get(), used_);
-    used_ = 0;
-}
-
-void atomic_file::write(std::string_view bytes) {
-    // Everything goes out in whole buffers: fewer, larger writes cost less than the copying.
-    if (bytes.size() > buffer_size - used_) {
-        flush_buffer();
-        if (bytes.size() >= buffer_size) {
-            write_out(bytes.data(), bytes.size());
-            return;
-        }
-    }
-    std::memcpy(buffer() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
 }
 
 bool atomic_file::copy_in_kernel(int source_fd, std::uint64_t& offset, std::uint64_t& length) {

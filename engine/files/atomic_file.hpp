@@ -43,6 +43,7 @@ class atomic_file {
     std::string target_, name_, temporary_; // temporary_: empty while the file has no name
     int folder_ = -1, fd_ = -1;
     int slot_ = -1; // where the hidden name is registered for the interrupt handlers
+    static constexpr std::size_t buffer_size = std::size_t{1} << 20;
     std::unique_ptr<char[]> buffer_; // made when first needed, left uninitialised
     std::size_t used_ = 0;
     bool committed_ = false;

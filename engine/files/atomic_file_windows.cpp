@@ -23,8 +23,6 @@ namespace tessivane {
 
 namespace {
 
-constexpr std::size_t buffer_size = 1 << 20;
-
 // A short hidden name of fixed length beside the target, as on POSIX systems.
 std::string hidden_path_beside(const std::string& target) {
     static std::mt19937_64 generator{std::random_device{}()};
@@ -104,29 +102,6 @@ void atomic_file::write_out(const char* data, std::size_t size) {
         data += done;
         size -= std::size_t(done);
     }
-}
-
-char* atomic_file::buffer() {
-    if (!buffer_) buffer_.reset(new char[buffer_size]);
-    return buffer_.get();
-}
-
-void atomic_file::flush_buffer() {
-    if (used_) write_out(buffer_.get(), used_);
-    used_ = 0;
-}
-
-void atomic_file::write(std::string_view bytes) {
-    // Everything goes out in whole buffers: fewer, larger writes cost less than the copying.
-    if (bytes.size() > buffer_size - used_) {
-        flush_buffer();
-        if (bytes.size() >= buffer_size) {
-            write_out(bytes.data(), bytes.size());
-            return;
-        }
-    }
-    std::memcpy(buffer() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
 }
 
 void atomic_file::write_from(int source_fd, std::uint64_t offset, std::uint64_t length) {

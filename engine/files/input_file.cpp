@@ -23,9 +23,6 @@ file_state state_from(const struct stat& st) {
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-// A line longer than this is no line of a RINEX file.
-constexpr std::size_t max_line_length = std::size_t{64} << 20;
-
 } // namespace
 
 input_file::input_file(std::string path) : path_(std::move(path)) {
@@ -56,21 +53,6 @@ std::size_t input_file::read_at(std::uint64_t offset, char* into, std::size_t si
         done += static_cast<std::size_t>(got);
     }
     return done;
-}
-
-std::string input_file::line_at(std::uint64_t offset) const {
-    std::string line;
-    char piece[256];
-    for (;;) {
-        const std::size_t got = read_at(offset + line.size(), piece, sizeof piece);
-        const void* lf = std::memchr(piece, '\n', got);
-        const std::size_t upto = lf ? static_cast<const char*>(lf) - piece : got;
-        const void* cr = std::memchr(piece, '\r', upto);
-        const std::size_t end = cr ? static_cast<const char*>(cr) - piece : upto;
-        line.append(piece, end);
-        if (end < got || got < sizeof piece) return line;
-        if (line.size() > max_line_length) throw std::runtime_error(changed_while_read(path_));
-    }
 }
 
 file_state input_file::state() const {
