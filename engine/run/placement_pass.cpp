@@ -113,10 +113,13 @@ class placer {
             const std::size_t end = line_end(text, start);
             const std::string_view line = text.substr(start, end - start);
             if (classify_line(line) == line_class::kept) {
-                if (pending_ && is_later(line, piece.offset_of(start))) {
-                    emit_stretch(piece, written, start);
-                    written = start;
-                    place_before(line, piece.offset_of(start));
+                if (pending_) {
+                    const std::uint64_t at = piece.offset_of(start);
+                    if (is_later(line, at)) {
+                        emit_stretch(piece, written, start);
+                        written = start;
+                        place_before(line, at);
+                    }
                 }
             } else {
                 emit_stretch(piece, written, start);

@@ -34,17 +34,6 @@ const std::string observation = "header 1\nheader 2\nheader 3\n"
                                 "> 2024 05 07 09 05 03.1230000  5  0\n"
                                 "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n";
 
-// The description of the run's failure, or "" when it did not fail.
-[[maybe_unused]] std::string failure_of(recording_view& view,
-                                        const run_context& context = test_context()) {
-    try {
-        process(view, context);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
-
 #ifndef _WIN32
 // Runs body in a child process and returns how the child ended, as waitpid reports it.
 template <typename Body> int status_of_child(Body body) {
@@ -158,7 +147,7 @@ TEST(Endings, NamesAsLongAsTheFileSystemAllows) {
     write_bytes(folder / (stem + ".obs"), observation);
     recording_view view;
     view.observation = folder / (stem + ".obs");
-    EXPECT_EQ(failure_of(view), "");
+    EXPECT_EQ(run_failure(view, test_context()), "");
     EXPECT_EQ(
         files_in(folder.path()),
         (std::vector<std::string>{stem + ".obs", stem + "_0ms_offset.obs", stem + "_backup.obs"}));
@@ -166,7 +155,7 @@ TEST(Endings, NamesAsLongAsTheFileSystemAllows) {
     const std::string longer(241, 'n');
     write_bytes(folder / (longer + ".obs"), observation);
     view.observation = folder / (longer + ".obs");
-    EXPECT_EQ(failure_of(view),
+    EXPECT_EQ(run_failure(view, test_context()),
               "cannot write " + folder / (longer + "_0ms_offset.obs") + ": File name too long");
 #endif
 }
@@ -200,7 +189,7 @@ TEST(Endings, FailuresGiveTheSystemsReasonAndTheOneFile) {
     for (const auto& c : cases) {
         recording_view view;
         view.observation = c.input;
-        EXPECT_EQ(failure_of(view), c.message);
+        EXPECT_EQ(run_failure(view, test_context()), c.message);
     }
 #endif
 }
@@ -215,7 +204,8 @@ TEST(Endings, AnUnreadableInputIsNamed) {
     fs::permissions(folder / "locked.obs", fs::perms::none);
     recording_view view;
     view.observation = folder / "locked.obs";
-    EXPECT_EQ(failure_of(view), "cannot read " + folder / "locked.obs" + ": Permission denied");
+    EXPECT_EQ(run_failure(view, test_context()),
+              "cannot read " + folder / "locked.obs" + ": Permission denied");
 #endif
 }
 
@@ -230,8 +220,9 @@ TEST(Endings, AFlightRecordThatIsAFifoIsRefusedNotWaitedFor) {
     view.observation = folder / "a.obs";
     view.flight_mode = true;
     view.flight_record = folder / "record.csv";
-    EXPECT_EQ(failure_of(view), "cannot read " + folder / "record.csv" +
-                                    ": it is a FIFO (named pipe), not a regular file");
+    EXPECT_EQ(run_failure(view, test_context()),
+              "cannot read " + folder / "record.csv" +
+                  ": it is a FIFO (named pipe), not a regular file");
 #endif
 }
 

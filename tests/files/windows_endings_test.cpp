@@ -24,15 +24,6 @@ const std::string observation = "header 1\nheader 2\nheader 3\n"
                                 "> 2024 05 07 09 05 03.1230000  5  0\n"
                                 "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n";
 
-std::string failure_of(recording_view& view, const run_context& context = test_context()) {
-    try {
-        process(view, context);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
-
 } // namespace
 
 TEST(WindowsEndings, InputsThatAreNoRegularFileAreRefused) {
@@ -54,7 +45,7 @@ TEST(WindowsEndings, InputsThatAreNoRegularFileAreRefused) {
         view.observation = c.observation;
         view.flight_mode = !c.flight_record.empty();
         view.flight_record = c.flight_record;
-        EXPECT_EQ(failure_of(view), c.message);
+        EXPECT_EQ(run_failure(view, test_context()), c.message);
     }
 }
 

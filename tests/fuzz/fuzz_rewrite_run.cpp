@@ -39,21 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       out = folder() / ("f_" + std::to_string(offset) + "ms_offset.obs");
     write_bytes(in, bytes);
 
-    recording_view view;
-    view.observation = in;
-    view.offset = std::to_string(offset);
-    run_context context = test_context();
-    context.block_size = block;
-    rewrite_outcome run;
-    try {
-        run.warned = process(view, context) == run_outcome::stopped_by_warning;
-        run.pane = view.pane;
-    } catch (const std::runtime_error&) {
-        run.failed = true;
-        run.pane = view.pane.substr(0, view.pane.find("run failed: "));
-    }
+    rewrite_outcome run = outcome_of_run(in, offset, block);
     const bool finished = !run.failed && !run.warned;
-    if (exists(out)) run.output = read_bytes(out);
 
     require(read_bytes(in) == bytes, "the input changed");
     require(read_bytes(backup) == bytes, "the backup differs from the input");

@@ -1,6 +1,7 @@
 #include "reference_rewrite.hpp"
 
 #include "epoch_time.hpp"
+#include "process.hpp"
 #include "test_support.hpp"
 
 #include <cmath>
@@ -93,6 +94,26 @@ rewrite_outcome reference_rewrite(const std::string& bytes, long long offset,
     for (const std::string& line : contents)
         r.output += line;
     return r;
+}
+
+rewrite_outcome outcome_of_run(const std::string& path, long long offset, std::size_t block_size) {
+    recording_view view;
+    view.observation = path;
+    view.offset = std::to_string(offset);
+    run_context context = test_context();
+    context.block_size = block_size;
+    rewrite_outcome run;
+    try {
+        run.warned = process(view, context) == run_outcome::stopped_by_warning;
+        run.pane = view.pane;
+    } catch (const std::runtime_error&) {
+        run.failed = true;
+        run.pane = view.pane.substr(0, view.pane.rfind("run failed: "));
+    }
+    const std::string output =
+        path.substr(0, path.size() - 4) + "_" + std::to_string(offset) + "ms_offset.obs";
+    if (exists(output)) run.output = read_bytes(output);
+    return run;
 }
 
 } // namespace tessivane::testing

@@ -17,4 +17,8 @@ struct rewrite_outcome {
 rewrite_outcome reference_rewrite(const std::string& bytes, long long offset,
                                   const std::string& comment_lines);
 
+// The same account of the real run on the file at path (its output named for the offset), read
+// in blocks of block_size bytes.
+rewrite_outcome outcome_of_run(const std::string& path, long long offset, std::size_t block_size);
+
 } // namespace tessivane::testing

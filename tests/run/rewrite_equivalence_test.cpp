@@ -69,25 +69,11 @@ void expect_same_as_reference(const std::string& bytes, long long offset, std::s
                               const std::string& label) {
     temp_folder folder;
     write_bytes(folder / "f.obs", bytes);
-    recording_view view;
-    view.observation = folder / "f.obs";
-    view.offset = std::to_string(offset);
-    run_context context = test_context();
-    context.block_size = block_size;
-    rewrite_outcome two_pass;
-    try {
-        two_pass.warned = process(view, context) == run_outcome::stopped_by_warning;
-        two_pass.pane = view.pane;
-    } catch (const std::runtime_error&) {
-        two_pass.failed = true;
-        two_pass.pane = view.pane.substr(0, view.pane.rfind("run failed: "));
-    }
-    const std::string output_name = folder / ("f_" + std::to_string(offset) + "ms_offset.obs");
-    if (exists(output_name)) two_pass.output = read_bytes(output_name);
+    const rewrite_outcome two_pass = outcome_of_run(folder / "f.obs", offset, block_size);
 
     const rewrite_outcome expected = reference_rewrite(
         bytes, offset, comment_lines(manipulation_comment_text(offset, fixed_time)));
-    ASSERT_EQ(two_pass.failed, expected.failed) << label << "\n" << view.pane;
+    ASSERT_EQ(two_pass.failed, expected.failed) << label << "\n" << two_pass.pane;
     ASSERT_EQ(two_pass.warned, expected.warned) << label;
     // A failure's own line begins with a break when the pane's last line was not finished.
     std::string two_pass_pane = two_pass.pane;
