@@ -1,5 +1,6 @@
 #include "text_blocks.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,10 +12,14 @@ constexpr std::size_t max_line_length = std::size_t{64} << 20;
 } // namespace
 
 block_reader::block_reader(const std::string& path, std::uint64_t offset, std::size_t block_size)
-    : file_(path), read_offset_(offset), buffer_(block_size), block_offset_(offset),
-      next_offset_(offset) {}
+    : file_(path), block_size_(block_size), read_offset_(offset), buffer_(block_size),
+      block_offset_(offset), next_offset_(offset) {}
 
 void block_reader::read_more() {
+    if (ahead_in_flight_) {
+        take_read_ahead();
+        return;
+    }
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -26,11 +31,46 @@ void block_reader::read_more() {
                                      ": a line longer than 64 MiB, not a text file of lines");
         buffer_.resize(buffer_.size() * 2);
     }
-    const std::size_t got =
-        file_.read_at(read_offset_, buffer_.data() + end_, buffer_.size() - end_);
+    const std::size_t wanted = buffer_.size() - end_;
+    const std::size_t got = file_.read_at(read_offset_, buffer_.data() + end_, wanted);
     if (got == 0) eof_ = true;
     read_offset_ += got;
     end_ += got;
+    // A full read means more is likely to follow.
+    if (got == wanted && !ahead_off_) start_read_ahead();
+}
+
+void block_reader::start_read_ahead() {
+    if (!ahead_) ahead_ = std::make_unique<read_ahead>(file_);
+    spare_.resize(room_before + block_size_);
+    ahead_->start(read_offset_, spare_.data() + room_before, block_size_);
+    ahead_in_flight_ = true;
+}
+
+void block_reader::take_read_ahead() {
+    const std::size_t got = ahead_->take();
+    ahead_in_flight_ = false;
+    const std::size_t left = end_ - begin_;
+    if (left <= room_before) {
+        // The unfinished line goes in front of the new piece, and the buffers change places.
+        std::memcpy(spare_.data() + room_before - left, buffer_.data() + begin_, left);
+        std::swap(buffer_, spare_);
+        begin_ = room_before - left;
+        end_ = room_before + got;
+    } else {
+        // A line too long for the room: join the two, and read on without reading ahead.
+        std::memmove(buffer_.data(), buffer_.data() + begin_, left);
+        buffer_.resize(std::max(buffer_.size(), left + got));
+        std::memcpy(buffer_.data() + left, spare_.data() + room_before, got);
+        begin_ = 0;
+        end_ = left + got;
+        ahead_off_ = true;
+    }
+    read_offset_ += got;
+    if (got == 0)
+        eof_ = true;
+    else if (!ahead_off_)
+        start_read_ahead();
 }
 
 bool block_reader::next(std::string_view& block) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "input_file.hpp"
+#include "read_ahead.hpp"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +42,20 @@ class block_reader {
 
   private:
     void read_more();
+    void take_read_ahead();
+    void start_read_ahead();
+
+    // Free bytes kept in front of a piece read ahead, for the unfinished line before it.
+    static constexpr std::size_t room_before = std::size_t{64} << 10;
 
     input_file file_;
+    std::size_t block_size_;
     std::uint64_t read_offset_ = 0; // where the next read starts
     std::vector<char> buffer_;
+    // Once the file proves longer than a block, the next piece is read into spare_ meanwhile.
+    std::vector<char> spare_;
+    std::unique_ptr<read_ahead> ahead_;
+    bool ahead_in_flight_ = false, ahead_off_ = false;
     std::size_t begin_ = 0, end_ = 0; // unreturned bytes
     std::uint64_t block_offset_ = 0, next_offset_ = 0;
     bool eof_ = false;

@@ -89,6 +89,8 @@ mark_scan_result scan_marks(const mark_scan_request& request, std::deque<time_ma
     mark_scan_result result;
     block_reader reader(request.path, 0, request.block_size);
     result.state = reader.file().state();
+    if (request.state_before && *request.state_before != result.state)
+        throw std::runtime_error(changed_while_read(request.path));
     mark_scanner scanner(request, marks, result);
     read_whole_file(
         reader, result.state, request.pump,

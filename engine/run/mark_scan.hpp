@@ -16,7 +16,8 @@ struct mark_scan_request {
     bool shift_marks = true;  // the file's own valid marks are the events to place
     bool count_lines = false; // give each mark its line number
     std::size_t block_size = std::size_t{4} << 20;
-    std::function<void()> pump; // called every few megabytes
+    std::optional<file_state> state_before; // the file as it was when the run began, if noted
+    std::function<void()> pump;             // called every few megabytes
 };
 
 // What the first pass found.

@@ -1,6 +1,7 @@
 #include "process.hpp"
 
 #include "atomic_file.hpp"
+#include "background_copy.hpp"
 #include "derived_paths.hpp"
 #include "epoch_time.hpp"
 #include "event_sources.hpp"
@@ -15,6 +16,8 @@
 #include "time_system.hpp"
 
 #include <cmath>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -30,13 +33,17 @@ std::string percent_text(std::size_t taken, std::size_t total) {
     return std::to_string(static_cast<long long>(percent));
 }
 
-void write_backup(const std::string& log_file, status_pane& pane) {
+// Starts the backup beside the input, noting the input's state first; the run reads the input
+// meanwhile.
+std::unique_ptr<background_copy> start_backup(const std::string& log_file,
+                                              std::optional<file_state>& state_before) {
     const std::string backup = replace_in_file_name(log_file, ".obs", "_backup.obs");
     if (backup == log_file)
         throw std::runtime_error("cannot back up " + log_file +
                                  ": its file name holds no \".obs\"");
     require_regular_file(log_file);
-    copy_file_atomically(log_file, backup, [&] { pane.pump(); });
+    state_before = state_of(log_file);
+    return std::make_unique<background_copy>(log_file, backup);
 }
 
 std::string output_path_for(const std::string& log_file, long long offset, bool replaced) {
@@ -56,15 +63,17 @@ std::string header_comments(long long offset, const run_context& context, bool r
 }
 
 // The first pass: every time mark of the observation file into the account.
-mark_scan_result read_marks(status_pane& pane, const run_context& context, mark_account& account,
-                            bool own_marks) {
+mark_scan_result read_marks(const run_context& context, mark_account& account, bool own_marks,
+                            const std::optional<file_state>& state_before,
+                            const std::function<void()>& pump) {
     mark_scan_request scan;
     scan.path = account.observation_path;
     scan.offset_ms = account.offset_ms;
     scan.shift_marks = own_marks;
     scan.count_lines = account.lines_counted;
     scan.block_size = context.block_size;
-    scan.pump = [&] { pane.pump(); };
+    scan.state_before = state_before;
+    scan.pump = pump;
     return scan_marks(scan, account.marks);
 }
 
@@ -125,25 +134,50 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
         return run_outcome::stopped_by_warning;
     }
     account.observation_path = log_file;
-    if (context.write_files)
-        write_backup(log_file, pane);
-    else
+    // The backup is copied while the file is read. The loading line shows once the backup is
+    // made, and a backup failure comes before anything the reading finds, as if the two had run
+    // one after the other.
+    std::unique_ptr<background_copy> backup;
+    std::optional<file_state> state_before;
+    if (context.write_files) {
+        backup = start_backup(log_file, state_before);
+    } else {
         require_regular_file(log_file);
-
-    pane.append(" loading RINEX file, please be patient\n");
-    pane.pump();
+    }
+    bool loading_shown = false;
+    const auto show_loading = [&] {
+        if (backup) backup->wait([&] { pane.pump(); });
+        pane.append(" loading RINEX file, please be patient\n");
+        pane.pump();
+        loading_shown = true;
+    };
+    if (!backup) show_loading();
+    const auto pump = [&] {
+        if (!loading_shown && backup->ended()) show_loading();
+        pane.pump();
+    };
 
     // The flight-record points after reading the file are all decided here, once.
     const bool replacing = view.flight_record_mode();
     // MRK photo times are GPS time, and the observation file often has no time marks of its own.
     const bool from_mrk = replacing && is_mrk_path(dji_fr_file);
-    if (from_mrk) require_gps_time(log_file);
     if (!replacing) {
         account.record_events.clear();
         account.record_path.clear();
     }
     account.lines_counted = context.account != nullptr;
-    const mark_scan_result found = read_marks(pane, context, account, !replacing);
+    mark_scan_result found;
+    std::exception_ptr reading_failure;
+    try {
+        if (from_mrk) require_gps_time(log_file);
+        found = read_marks(context, account, !replacing, state_before, pump);
+    } catch (const run_cancelled&) {
+        throw;
+    } catch (...) {
+        reading_failure = std::current_exception();
+    }
+    if (!loading_shown) show_loading();
+    if (reading_failure) std::rethrow_exception(reading_failure);
 
     if (found.valid == 0 && !from_mrk) {
         pane.warn("no valid events found in observation file");
