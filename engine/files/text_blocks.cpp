@@ -36,21 +36,27 @@ void block_reader::read_more() {
     if (got == 0) eof_ = true;
     read_offset_ += got;
     end_ += got;
+    data_without_cr_ = false;
     // A full read means more is likely to follow.
     if (got == wanted && !ahead_off_) start_read_ahead();
 }
 
 void block_reader::start_read_ahead() {
-    if (!ahead_) ahead_ = std::make_unique<read_ahead>(file_);
+    if (!ahead_) ahead_ = std::make_unique<worker_thread>();
     spare_.resize(room_before + block_size_);
-    ahead_->start(read_offset_, spare_.data() + room_before, block_size_);
+    ahead_->start([this, offset = read_offset_, into = spare_.data() + room_before] {
+        ahead_got_ = file_.read_at(offset, into, block_size_);
+        ahead_without_cr_ = !std::memchr(into, '\r', ahead_got_);
+    });
     ahead_in_flight_ = true;
 }
 
 void block_reader::take_read_ahead() {
-    const std::size_t got = ahead_->take();
     ahead_in_flight_ = false;
+    ahead_->wait();
+    const std::size_t got = ahead_got_;
     const std::size_t left = end_ - begin_;
+    data_without_cr_ = ahead_without_cr_ && !std::memchr(buffer_.data() + begin_, '\r', left);
     if (left <= room_before) {
         // The unfinished line goes in front of the new piece, and the buffers change places.
         std::memcpy(spare_.data() + room_before - left, buffer_.data() + begin_, left);
@@ -99,11 +105,11 @@ bool block_reader::next(std::string_view& block) {
 
 void read_whole_file(block_reader& reader, const file_state& expected,
                      const std::function<void()>& pump,
-                     const std::function<void(std::string_view, std::uint64_t)>& take) {
+                     const std::function<void(const file_block&)>& take) {
     constexpr std::uint64_t bytes_between_pumps = std::uint64_t{16} << 20;
     std::uint64_t next_pump = reader.end_offset() + bytes_between_pumps;
     for (std::string_view block; reader.next(block);) {
-        take(block, reader.block_offset());
+        take({block, reader.block_offset(), reader.block_without_cr()});
         if (reader.end_offset() >= next_pump) {
             next_pump = reader.end_offset() + bytes_between_pumps;
             if (pump) pump();
@@ -111,6 +117,10 @@ void read_whole_file(block_reader& reader, const file_state& expected,
     }
     if (reader.end_offset() != expected.size || reader.file().state() != expected)
         throw std::runtime_error(changed_while_read(reader.path()));
+}
+
+bool file_block::may_hold_cr() const {
+    return !without_cr && std::memchr(text.data(), '\r', text.size());
 }
 
 bool line_cursor::next(text_line& line) {

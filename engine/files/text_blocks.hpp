@@ -1,7 +1,7 @@
 #pragma once
 
 #include "input_file.hpp"
-#include "read_ahead.hpp"
+#include "worker_thread.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +35,8 @@ class block_reader {
     bool next(std::string_view& block);
     // The file offset of the first byte of the block last returned.
     std::uint64_t block_offset() const { return block_offset_; }
+    // Whether the block last returned is known to hold no CR (false: it may hold one).
+    bool block_without_cr() const { return data_without_cr_; }
     // The file offset just past the last block returned.
     std::uint64_t end_offset() const { return next_offset_; }
     const std::string& path() const { return file_.path(); }
@@ -54,19 +56,32 @@ class block_reader {
     std::vector<char> buffer_;
     // Once the file proves longer than a block, the next piece is read into spare_ meanwhile.
     std::vector<char> spare_;
-    std::unique_ptr<read_ahead> ahead_;
+    std::unique_ptr<worker_thread> ahead_;
+    std::size_t ahead_got_ = 0;
     bool ahead_in_flight_ = false, ahead_off_ = false;
+    // The worker also looks for CR in what it read, so that the caller need not.
+    bool ahead_without_cr_ = false, data_without_cr_ = false;
     std::size_t begin_ = 0, end_ = 0; // unreturned bytes
     std::uint64_t block_offset_ = 0, next_offset_ = 0;
     bool eof_ = false;
 };
 
-// Passes every block of the reader's file to take, with its file offset, and calls pump every
-// few megabytes; throws "FILE changed while it was being read" when by the end the file is not
-// as expected.
+// A block of a file: its bytes, the file offset of its first byte, and whether it is known to
+// hold no CR.
+struct file_block {
+    std::string_view text;
+    std::uint64_t base = 0;
+    bool without_cr = false;
+
+    // Whether a CR may end any of its lines: looked for only when not known.
+    bool may_hold_cr() const;
+};
+
+// Passes every block of the reader's file to take and calls pump every few megabytes; throws
+// "FILE changed while it was being read" when by the end the file is not as expected.
 void read_whole_file(block_reader& reader, const file_state& expected,
                      const std::function<void()>& pump,
-                     const std::function<void(std::string_view, std::uint64_t)>& take);
+                     const std::function<void(const file_block&)>& take);
 
 // Splits a block into lines.
 struct line_cursor {

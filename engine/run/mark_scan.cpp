@@ -19,11 +19,11 @@ class mark_scanner {
         : request_(request), marks_(marks), result_(result) {}
 
     // Looks at the lines of one block: LF only, or any line ends.
-    void scan_block(std::string_view block, std::uint64_t base) {
-        if (std::memchr(block.data(), '\r', block.size()))
-            scan_any_line_ends(block, base);
+    void scan_block(const file_block& block) {
+        if (block.may_hold_cr())
+            scan_any_line_ends(block.text, block.base);
         else
-            scan_line_feeds(block, base);
+            scan_line_feeds(block.text, block.base);
     }
 
   private:
@@ -92,9 +92,8 @@ mark_scan_result scan_marks(const mark_scan_request& request, std::deque<time_ma
     if (request.state_before && *request.state_before != result.state)
         throw std::runtime_error(changed_while_read(request.path));
     mark_scanner scanner(request, marks, result);
-    read_whole_file(
-        reader, result.state, request.pump,
-        [&](std::string_view block, std::uint64_t base) { scanner.scan_block(block, base); });
+    read_whole_file(reader, result.state, request.pump,
+                    [&](const file_block& block) { scanner.scan_block(block); });
     return result;
 }
 

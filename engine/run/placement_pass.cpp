@@ -46,10 +46,12 @@ class placer {
         if (request_.on_taken) request_.on_taken(taken_);
     }
 
-    void feed(std::string_view block, std::uint64_t base) {
+    void feed(const file_block& read) {
+        const std::string_view block = read.text;
+        const std::uint64_t base = read.base;
         raw_block_ = block;
         raw_base_ = base;
-        if (!std::memchr(block.data(), '\r', block.size())) {
+        if (!read.may_hold_cr()) {
             feed_piece({block, base, nullptr});
             return;
         }
@@ -210,7 +212,7 @@ std::size_t place_events(const placement_request& request, event_source& events)
     placer placing(request, events, reader.file().descriptor());
     placing.take_up_next();
     read_whole_file(reader, request.expected_state, request.pump,
-                    [&](std::string_view block, std::uint64_t base) { placing.feed(block, base); });
+                    [&](const file_block& block) { placing.feed(block); });
     return placing.finish();
 }
 

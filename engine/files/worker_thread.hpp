@@ -1,0 +1,38 @@
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tessivane {
+
+// A thread of its own that runs one job at a time for its owner: reading the next piece of a
+// file or writing out the last one while the owner works on, so that the copying in and out of
+// the system's cache runs beside the owner's work on another core.
+class worker_thread {
+  public:
+    worker_thread();
+    // Waits for a job still running.
+    ~worker_thread();
+    worker_thread(const worker_thread&) = delete;
+    worker_thread& operator=(const worker_thread&) = delete;
+
+    // Starts a job; the one before must have been waited for.
+    void start(std::function<void()> job);
+    // Waits for the job started last, if it has not been waited for; throws its failure.
+    void wait();
+
+  private:
+    void serve();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> job_;
+    bool running_ = false, closing_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_; // last: it starts once everything above is ready
+};
+
+} // namespace tessivane
