@@ -44,9 +44,10 @@ void block_reader::read_more() {
 void block_reader::start_read_ahead() {
     if (!ahead_) ahead_ = std::make_unique<worker_thread>();
     spare_.resize(room_before + block_size_);
-    ahead_->start([this, offset = read_offset_, into = spare_.data() + room_before] {
+    ahead_->start([this, offset = read_offset_, into = spare_.data() + room_before,
+                   look_for_cr = !file_without_cr_] {
         ahead_got_ = file_.read_at(offset, into, block_size_);
-        ahead_without_cr_ = !std::memchr(into, '\r', ahead_got_);
+        ahead_without_cr_ = look_for_cr && !std::memchr(into, '\r', ahead_got_);
     });
     ahead_in_flight_ = true;
 }

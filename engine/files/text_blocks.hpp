@@ -36,7 +36,10 @@ class block_reader {
     // The file offset of the first byte of the block last returned.
     std::uint64_t block_offset() const { return block_offset_; }
     // Whether the block last returned is known to hold no CR (false: it may hold one).
-    bool block_without_cr() const { return data_without_cr_; }
+    bool block_without_cr() const { return file_without_cr_ || data_without_cr_; }
+    // Tells the reader that the file holds no CR (an earlier pass found none), so it need not
+    // look for one.
+    void know_without_cr() { file_without_cr_ = true; }
     // The file offset just past the last block returned.
     std::uint64_t end_offset() const { return next_offset_; }
     const std::string& path() const { return file_.path(); }
@@ -60,7 +63,7 @@ class block_reader {
     std::size_t ahead_got_ = 0;
     bool ahead_in_flight_ = false, ahead_off_ = false;
     // The worker also looks for CR in what it read, so that the caller need not.
-    bool ahead_without_cr_ = false, data_without_cr_ = false;
+    bool ahead_without_cr_ = false, data_without_cr_ = false, file_without_cr_ = false;
     std::size_t begin_ = 0, end_ = 0; // unreturned bytes
     std::uint64_t block_offset_ = 0, next_offset_ = 0;
     bool eof_ = false;

@@ -20,10 +20,12 @@ class mark_scanner {
 
     // Looks at the lines of one block: LF only, or any line ends.
     void scan_block(const file_block& block) {
-        if (block.may_hold_cr())
+        if (block.may_hold_cr()) {
+            result_.holds_cr = true;
             scan_any_line_ends(block.text, block.base);
-        else
+        } else {
             scan_line_feeds(block.text, block.base);
+        }
     }
 
   private:

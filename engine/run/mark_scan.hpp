@@ -25,7 +25,8 @@ struct mark_scan_result {
     std::size_t valid = 0, invalid = 0;
     // The first valid mark whose time cannot be shifted, as "FILE, line N: reason".
     std::optional<std::string> shift_failure;
-    file_state state; // the file as it was read
+    file_state state;      // the file as it was read
+    bool holds_cr = false; // whether any line ends with CR
 };
 
 // Reads the observation file once and appends its time marks, valid and invalid, to marks.

@@ -209,6 +209,7 @@ std::size_t place_events(const placement_request& request, event_source& events)
     block_reader reader(request.path, 0, request.block_size);
     if (reader.file().state() != request.expected_state)
         throw std::runtime_error(changed_while_read(request.path));
+    if (request.without_cr) reader.know_without_cr();
     placer placing(request, events, reader.file().descriptor());
     placing.take_up_next();
     read_whole_file(reader, request.expected_state, request.pump,

@@ -30,6 +30,7 @@ class event_source {
 struct placement_request {
     std::string path;            // the observation file
     file_state expected_state;   // as the first pass read it
+    bool without_cr = false;     // the first pass found no CR in it
     std::string header_comments; // whole lines, added after the input's third line
     atomic_file* out = nullptr;  // nothing is written without one
     bool count_lines = false;    // give placed events their output line numbers

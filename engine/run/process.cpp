@@ -86,6 +86,7 @@ std::size_t place_all(status_pane& pane, const run_context& context, mark_accoun
     placement_request placing;
     placing.path = account.observation_path;
     placing.expected_state = found.state;
+    placing.without_cr = !found.holds_cr;
     placing.header_comments = std::move(comments);
     placing.out = out;
     placing.count_lines = account.lines_counted;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 using namespace tessivane;
 using namespace tessivane::testing;
@@ -113,6 +114,25 @@ TEST_F(MrkRun, AnyCaseOfMrkIsReadAsItStandsAndTheOffsetApplies) {
         EXPECT_EQ(out.find("Time mark is not valid"), std::string::npos);
     }
     EXPECT_FALSE(exists(folder / "photos.csv.mrk"));
+}
+
+TEST_F(MrkRun, ABackupThatFailsComesBeforeWhatTheReadingFinds) {
+    // The backup is copied while the file is read: its failure still ends the run first, with
+    // no loading line, though the reading would fail too (another time system).
+    std::string first_obs = gps_first_obs;
+    first_obs.replace(48, 3, "GLO");
+    write_bytes(folder / "rover.obs", header(first_obs) + rollover_body);
+    std::filesystem::create_directory(folder / "rover_backup.obs");
+    write_bytes(folder / "rover_backup.obs/keep", "older");
+    const std::string failure = run_failure();
+    EXPECT_TRUE(failure.starts_with("cannot write " + folder / "rover_backup.obs: ")) << failure;
+    EXPECT_EQ(view.pane_lines(),
+              (std::vector<std::string>{"processing started",
+                                        " loading DJI Flight Record file, please be patient",
+                                        "run failed: " + failure}));
+    EXPECT_EQ(files_in(folder.path()),
+              (std::vector<std::string>{"photos.MRK", "rover.obs", "rover_backup.obs"}));
+    EXPECT_EQ(read_bytes(folder / "rover_backup.obs/keep"), "older");
 }
 
 TEST_F(MrkRun, ObservationFileInAnotherTimeSystemFailsNamingBoth) {

@@ -69,3 +69,42 @@ TEST(RunIntegrity, AFileThatChangesWhileItIsReadGivesNoOutput) {
         EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"f.obs", "f_backup.obs"}));
     }
 }
+
+TEST(RunIntegrity, TheBackupIsWholeOnceLoadingShowsAndACancelLeavesNoPart) {
+    // Large enough that the backup, copied beside the first pass, takes several pumps.
+    std::string bytes = "h1\nh2\nh3\n";
+    const std::string epoch = "> 2024 05 07 09 05 03.0000000  0  1\n" + std::string(20000, 'x') +
+                              "\n> 2024 05 07 09 05 03.1000000  5  0\n";
+    while (bytes.size() < (std::size_t{70} << 20))
+        bytes += epoch;
+    temp_folder folder;
+    write_bytes(folder / "f.obs", bytes);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "finished");
+        recording_view view;
+        view.observation = folder / "f.obs";
+        view.on_pump = [&] {
+            if (view.pane.find("loading RINEX") != std::string::npos) {
+                ASSERT_TRUE(std::filesystem::exists(folder / "f_backup.obs"));
+                ASSERT_EQ(std::filesystem::file_size(folder / "f_backup.obs"), bytes.size());
+            }
+            // The first pump comes before the backup starts, the second while it is copied.
+            if (cancel && view.pumps == 2) throw run_cancelled();
+        };
+        if (cancel) {
+            std::filesystem::remove(folder / "f_backup.obs");
+            std::filesystem::remove(folder / "f_0ms_offset.obs");
+            EXPECT_THROW(process(view, test_context()), run_cancelled);
+            // Either no backup, or the whole of it; never a part, never an output.
+            const auto names = files_in(folder.path());
+            EXPECT_TRUE(names == std::vector<std::string>{"f.obs"} ||
+                        names == (std::vector<std::string>{"f.obs", "f_backup.obs"}));
+            if (names.size() == 2) {
+                EXPECT_EQ(read_bytes(folder / "f_backup.obs"), bytes);
+            }
+        } else {
+            ASSERT_EQ(process(view, test_context()), run_outcome::finished) << view.pane;
+            EXPECT_EQ(read_bytes(folder / "f_backup.obs"), bytes);
+        }
+    }
+}
