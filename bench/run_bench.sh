@@ -15,7 +15,9 @@ if [ ! -f "$input" ]; then
   "$build/bin/generate_rinex" "$input" "$megabytes"
 fi
 ls -l "$input"
-cat "$input" > /dev/null # both sides start with the file in the page cache
+# Both sides start every command with the file in the page cache: this machine's memory
+# reclaim (DAMON) may page out a file that was not read for a while.
+warm() { cat "$input" > /dev/null; }
 
 seconds() { /usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -n 1; }
 
@@ -23,9 +25,11 @@ best_copy=999999; best_run=999999; peak_kib=0; ratios=()
 for round in $(seq "$rounds"); do
   rm -f "$work"/*_backup.obs "$work"/*_250ms_offset.obs "$work"/copy_*.obs
   sync
+  warm
   read -r copy_s _ < <(seconds bash -c "cp '$input' '$work/copy_backup.obs' && cat '$input' > '$work/copy_out.obs'")
   rm -f "$work/copy_backup.obs" "$work/copy_out.obs"
   sync
+  warm
   read -r run_s run_kib < <(seconds "$build/bin/tessivane-cli" -t 250 "$input")
   echo "round $round: cp+cat ${copy_s} s, tessivane-cli ${run_s} s, peak ${run_kib} KiB"
   ratios+=("$(awk -v r="$run_s" -v c="$copy_s" 'BEGIN{printf "%.3f", r/c}')")
