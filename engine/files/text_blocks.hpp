@@ -59,7 +59,6 @@ class block_reader {
     std::vector<char> buffer_;
     // Once the file proves longer than a block, the next piece is read into spare_ meanwhile.
     std::vector<char> spare_;
-    std::unique_ptr<worker_thread> ahead_;
     std::size_t ahead_got_ = 0;
     bool ahead_in_flight_ = false, ahead_off_ = false;
     // The worker also looks for CR in what it read, so that the caller need not.
@@ -67,6 +66,8 @@ class block_reader {
     std::size_t begin_ = 0, end_ = 0; // unreturned bytes
     std::uint64_t block_offset_ = 0, next_offset_ = 0;
     bool eof_ = false;
+    // Last, so that a read still in flight ends before anything it writes to goes.
+    std::unique_ptr<worker_thread> ahead_;
 };
 
 // A block of a file: its bytes, the file offset of its first byte, and whether it is known to

@@ -8,9 +8,9 @@
 
 namespace tessivane {
 
-// A thread of its own that runs one job at a time for its owner: reading the next piece of a
-// file or writing out the last one while the owner works on, so that the copying in and out of
-// the system's cache runs beside the owner's work on another core.
+// A thread of its own that runs one job at a time for its owner, such as reading the next piece
+// of a file while the owner works on the last one, so that the copying out of the system's cache
+// runs beside the owner's work on another core.
 class worker_thread {
   public:
     worker_thread();

@@ -106,9 +106,13 @@ rewrite_outcome outcome_of_run(const std::string& path, long long offset, std::s
     try {
         run.warned = process(view, context) == run_outcome::stopped_by_warning;
         run.pane = view.pane;
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& e) {
+        // The pane without the failure's own line, whose description may quote the file.
         run.failed = true;
-        run.pane = view.pane.substr(0, view.pane.rfind("run failed: "));
+        const std::string failure_line = std::string("run failed: ") + e.what() + "\n";
+        if (!view.pane.ends_with(failure_line))
+            throw std::logic_error("no failure line: " + view.pane);
+        run.pane = view.pane.substr(0, view.pane.size() - failure_line.size());
     }
     const std::string output =
         path.substr(0, path.size() - 4) + "_" + std::to_string(offset) + "ms_offset.obs";
