@@ -7,13 +7,8 @@ set -euo pipefail
 build=${1:-build}
 megabytes=${2:-1024}
 rounds=${3:-3}
-work=${BENCH_DIR:-/tmp/tessivane-bench}
-mkdir -p "$work"
-input="$work/bench_${megabytes}.obs"
-if [ ! -f "$input" ]; then
-  echo "generating $input ($megabytes MiB)"
-  "$build/bin/generate_rinex" "$input" "$megabytes"
-fi
+. "$(dirname "$0")/bench_input.sh"
+bench_input "$build" "$megabytes"
 ls -l "$input"
 # Both sides start every command with the file in the page cache: this machine's memory
 # reclaim (DAMON) may page out a file that was not read for a while.

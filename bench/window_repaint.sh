@@ -19,13 +19,8 @@ set -euo pipefail
 build=${1:-build}
 megabytes=${2:-1024}
 exit_after=${3:-}
-work=${BENCH_DIR:-/tmp/tessivane-bench}
-mkdir -p "$work"
-input="$work/bench_${megabytes}.obs"
-if [ ! -f "$input" ]; then
-  echo "generating $input ($megabytes MiB)"
-  "$build/bin/generate_rinex" "$input" "$megabytes"
-fi
+. "$(dirname "$0")/bench_input.sh"
+bench_input "$build" "$megabytes"
 rm -f "$work"/bench_"${megabytes}"_backup.obs "$work"/bench_"${megabytes}"_250ms_offset.obs
 cat "$input" > /dev/null # the run starts with the file in the page cache, as in run_bench.sh
 log=$(mktemp)

@@ -112,23 +112,25 @@ slice() { head -c "$(($2 * 1024))" "$big" | sed '$d' >"$1"; }
 mkdir "$work/full"
 if mount -t tmpfs -o size=4m tmpfs "$work/full" 2>/dev/null; then
   mounted+=("$work/full")
+  # Runs on FILE, which must fail for lack of space naming the file UNWRITTEN and leave NAMES.
+  expect_full() {
+    local what=$1 file=$2 unwritten=$3
+    shift 3
+    message=$("$bin/tessivane-cli" -t 250 "$file" 2>&1 >/dev/null)
+    status=$?
+    [ "$status" -eq 2 ] || fail "$what: status $status"
+    [[ "$message" == *"cannot write $unwritten: No space left on device"* ]] ||
+      fail "$what: message '$message'"
+    expect_names "$work/full" "$what" "$@"
+  }
   # Backup: 3 MiB do not fit twice into 4 MiB.
   slice "$work/full/a.obs" 3072
-  message=$("$bin/tessivane-cli" -t 250 "$work/full/a.obs" 2>&1 >/dev/null)
-  status=$?
-  [ "$status" -eq 2 ] || fail "full during the backup: status $status"
-  [[ "$message" == *"cannot write $work/full/a_backup.obs: No space left on device"* ]] ||
-    fail "full during the backup: message '$message'"
-  expect_names "$work/full" "full during the backup" a.obs
+  expect_full "full during the backup" "$work/full/a.obs" "$work/full/a_backup.obs" a.obs
   # Output: the backup of 1.5 MiB fits, the output no longer does.
   rm -f "$work/full/a.obs"
   slice "$work/full/b.obs" 1536
-  message=$("$bin/tessivane-cli" -t 250 "$work/full/b.obs" 2>&1 >/dev/null)
-  status=$?
-  [ "$status" -eq 2 ] || fail "full during the output: status $status"
-  [[ "$message" == *"cannot write $work/full/b_250ms_offset.obs: No space left on device"* ]] ||
-    fail "full during the output: message '$message'"
-  expect_names "$work/full" "full during the output" b.obs b_backup.obs
+  expect_full "full during the output" "$work/full/b.obs" "$work/full/b_250ms_offset.obs" \
+    b.obs b_backup.obs
   cmp -s "$work/full/b.obs" "$work/full/b_backup.obs" || fail "full: backup differs"
   # Nothing unnamed holds space either: a file of the freed size fits again.
   rm -f "$work/full/b_backup.obs"

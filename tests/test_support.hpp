@@ -72,6 +72,12 @@ std::vector<std::string> files_in(const std::filesystem::path& folder);
 
 // The local time every test run writes into its comment line.
 inline constexpr const char* fixed_time = "2024-05-07 12:00:00";
+
+// Three header lines, an epoch, one valid time mark and a later epoch.
+inline const std::string one_mark_file = "header 1\nheader 2\nheader 3\n"
+                                         "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
+                                         "> 2024 05 07 09 05 03.1230000  5  0\n"
+                                         "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n";
 // A context with the fixed clock and the folder the test programs were built into.
 run_context test_context();
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "worker_thread.hpp"
+
 #include <atomic>
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace tessivane {
 
@@ -15,25 +13,20 @@ namespace tessivane {
 class background_copy {
   public:
     // Starts copying source to target.
-    background_copy(std::string source, std::string target);
+    background_copy(const std::string& source, const std::string& target);
     // Stops an unfinished copy, leaving no target and no partial file, and waits for it.
     ~background_copy();
     background_copy(const background_copy&) = delete;
     background_copy& operator=(const background_copy&) = delete;
 
     // Whether the copy has ended, made or failed.
-    bool ended() const { return ended_.load(); }
+    bool ended() { return worker_.ended(); }
     // Waits for the end, calling pump about every 20 ms meanwhile; throws the copy's failure.
     void wait(const std::function<void()>& pump);
 
   private:
-    void copy(const std::string& source, const std::string& target);
-
-    std::atomic<bool> stop_{false}, ended_{false};
-    std::mutex mutex_;
-    std::condition_variable ended_signal_;
-    std::exception_ptr failure_;
-    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    worker_thread worker_; // last: the copy it runs ends before stop_ goes
 };
 
 } // namespace tessivane

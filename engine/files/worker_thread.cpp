@@ -20,6 +20,7 @@ void worker_thread::start(std::function<void()> job) {
     {
         const std::lock_guard lock(mutex_);
         job_ = std::move(job);
+        failure_ = nullptr;
         running_ = true;
     }
     changed_.notify_all();
@@ -28,7 +29,19 @@ void worker_thread::start(std::function<void()> job) {
 void worker_thread::wait() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !running_; });
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+bool worker_thread::wait_for(std::chrono::milliseconds most) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, most, [this] { return !running_; })) return false;
+    if (failure_) std::rethrow_exception(failure_);
+    return true;
+}
+
+bool worker_thread::ended() {
+    const std::lock_guard lock(mutex_);
+    return !running_;
 }
 
 void worker_thread::serve() {

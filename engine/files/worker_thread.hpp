@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -21,8 +22,12 @@ class worker_thread {
 
     // Starts a job; the one before must have been waited for.
     void start(std::function<void()> job);
-    // Waits for the job started last, if it has not been waited for; throws its failure.
+    // Waits for the job started last; throws its failure, as often as asked.
     void wait();
+    // Waits at most the given time; true, or the job's failure thrown, when the job has ended.
+    bool wait_for(std::chrono::milliseconds most);
+    // Whether the job started last has ended.
+    bool ended();
 
   private:
     void serve();

@@ -12,10 +12,6 @@ using namespace tessivane::testing;
 
 namespace {
 
-const std::string valid_file = "header 1\nheader 2\nheader 3\n"
-                               "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
-                               "> 2024 05 07 09 05 03.1230000  5  0\n"
-                               "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n";
 const std::string invalid_only = "header 1\nheader 2\nheader 3\n"
                                  "> 2024 05 07 09 05 03.1230000  5  1\n";
 
@@ -65,7 +61,7 @@ TEST(Cli, OffsetSpellingsAndThePaneOnStdout) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"-t", "-120"}, {"--offset", "-120"}, {"--offset=-120"}, {"-t-120"}}) {
         temp_folder folder;
-        write_bytes(folder / "a.obs", valid_file);
+        write_bytes(folder / "a.obs", one_mark_file);
         std::vector<std::string> full = args;
         full.push_back(folder / "a.obs");
         const cli_result result = run_cli_with(full);
@@ -79,7 +75,7 @@ TEST(Cli, OffsetSpellingsAndThePaneOnStdout) {
 
 TEST(Cli, TheWorstRunDecidesTheExitStatus) {
     temp_folder folder;
-    write_bytes(folder / "good.obs", valid_file);
+    write_bytes(folder / "good.obs", one_mark_file);
     write_bytes(folder / "bad.obs", invalid_only);
     cli_result result = run_cli_with({folder / "good.obs", folder / "bad.obs"});
     EXPECT_EQ(result.status, cli_warning);
@@ -98,7 +94,7 @@ TEST(Cli, TheWorstRunDecidesTheExitStatus) {
 TEST(Cli, APathWithALineBreakIsBadUsage) {
     // Runs drop line breaks from paths, so "a\nb.obs" would quietly be "ab.obs".
     temp_folder folder;
-    write_bytes(folder / "ab.obs", valid_file);
+    write_bytes(folder / "ab.obs", one_mark_file);
     for (const auto& args : std::vector<std::vector<std::string>>{
              {folder / "a\nb.obs"}, {folder / "a\rb.obs"}, {"-f", "r\n.csv", folder / "ab.obs"}}) {
         const cli_result result = run_cli_with(args);
@@ -111,9 +107,9 @@ TEST(Cli, APathWithALineBreakIsBadUsage) {
 
 TEST(Cli, WithSeveralFilesEachReportAndMessageNamesItsFile) {
     temp_folder folder;
-    write_bytes(folder / "a.obs", valid_file);
+    write_bytes(folder / "a.obs", one_mark_file);
     write_bytes(folder / "novalid.obs", invalid_only);
-    write_bytes(folder / "b.obs", valid_file);
+    write_bytes(folder / "b.obs", one_mark_file);
     const std::string a = folder / "a.obs", novalid = folder / "novalid.obs",
                       missing = folder / "missing.obs", b = folder / "b.obs";
     const cli_result result = run_cli_with({"-t", "50", a, novalid, missing, b});

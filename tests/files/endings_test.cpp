@@ -29,11 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string observation = "header 1\nheader 2\nheader 3\n"
-                                "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
-                                "> 2024 05 07 09 05 03.1230000  5  0\n"
-                                "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n";
-
 #ifndef _WIN32
 // Runs body in a child process and returns how the child ended, as waitpid reports it.
 template <typename Body> int status_of_child(Body body) {
@@ -144,7 +139,7 @@ TEST(Endings, NamesAsLongAsTheFileSystemAllows) {
     // Input 244 bytes, backup 251, output 255: all fit, and so must the run's hidden files.
     temp_folder folder;
     const std::string stem(240, 'n');
-    write_bytes(folder / (stem + ".obs"), observation);
+    write_bytes(folder / (stem + ".obs"), one_mark_file);
     recording_view view;
     view.observation = folder / (stem + ".obs");
     EXPECT_EQ(run_failure(view, test_context()), "");
@@ -153,7 +148,7 @@ TEST(Endings, NamesAsLongAsTheFileSystemAllows) {
         (std::vector<std::string>{stem + ".obs", stem + "_0ms_offset.obs", stem + "_backup.obs"}));
     // One byte more and the output's name cannot be made: said before a byte of it is written.
     const std::string longer(241, 'n');
-    write_bytes(folder / (longer + ".obs"), observation);
+    write_bytes(folder / (longer + ".obs"), one_mark_file);
     view.observation = folder / (longer + ".obs");
     EXPECT_EQ(run_failure(view, test_context()),
               "cannot write " + folder / (longer + "_0ms_offset.obs") + ": File name too long");
@@ -171,7 +166,7 @@ TEST(Endings, FailuresGiveTheSystemsReasonAndTheOneFile) {
     fs::create_symlink(folder / "loop_a.obs", folder / "loop_b.obs");
     ::mkfifo((folder / "pipe.obs").c_str(), 0600);
     fs::create_directory(folder / "dir.obs");
-    write_bytes(folder / "taken.obs", observation);
+    write_bytes(folder / "taken.obs", one_mark_file);
     fs::create_directory(folder / "taken_backup.obs");
     const struct {
         std::string input, message;
@@ -200,7 +195,7 @@ TEST(Endings, AnUnreadableInputIsNamed) {
 #else
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file: no unreadable input to try";
     temp_folder folder;
-    write_bytes(folder / "locked.obs", observation);
+    write_bytes(folder / "locked.obs", one_mark_file);
     fs::permissions(folder / "locked.obs", fs::perms::none);
     recording_view view;
     view.observation = folder / "locked.obs";
@@ -214,7 +209,7 @@ TEST(Endings, AFlightRecordThatIsAFifoIsRefusedNotWaitedFor) {
     GTEST_SKIP() << "mkfifo is POSIX only; see WindowsEndings.* for Windows";
 #else
     temp_folder folder;
-    write_bytes(folder / "a.obs", observation);
+    write_bytes(folder / "a.obs", one_mark_file);
     ::mkfifo((folder / "record.csv").c_str(), 0600);
     recording_view view;
     view.observation = folder / "a.obs";
@@ -236,7 +231,7 @@ TEST(Endings, AHungConverterKeepsThePumpGoingAndEndsWithTheRun) {
     write_bytes(folder / "TXTlogToCSVtool",
                 "#!/bin/sh\necho $$ > '" + pid_file + "'\nexec sleep 600\n");
     fs::permissions(folder / "TXTlogToCSVtool", fs::perms::owner_all);
-    write_bytes(folder / "a.obs", observation);
+    write_bytes(folder / "a.obs", one_mark_file);
     write_bytes(folder / "record.txt", "");
     recording_view view;
     view.observation = folder / "a.obs";

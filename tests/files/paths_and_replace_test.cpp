@@ -10,11 +10,6 @@ using namespace tessivane::testing;
 
 namespace {
 
-const std::string observation = "header 1\nheader 2\nheader 3\n"
-                                "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
-                                "> 2024 05 07 09 05 03.1230000  5  0\n"
-                                "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n";
-
 std::string cli_program() {
     return program_folder() + "/tessivane-cli";
 }
@@ -34,11 +29,11 @@ TEST(UnicodePaths, TheCommandLineRunsOnBlankAndNonAsciiNames) {
     // The file name itself holds a blank, an umlaut and characters of no European code page.
     const std::string name = "\xc3\x9c"
                              "berflug \xe6\x9d\xb1\xe4\xba\xac";
-    write_bytes(here + "/" + name + ".obs", observation);
+    write_bytes(here + "/" + name + ".obs", one_mark_file);
     write_bytes(here + "/" + name + ".txt", "2024-05-07 09:05:03.15 1\n");
     auto [status, out] = run_program({cli_program(), "-t", "50", here + "/" + name + ".obs"});
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(read_bytes(here + "/" + name + "_backup.obs"), observation);
+    EXPECT_EQ(read_bytes(here + "/" + name + "_backup.obs"), one_mark_file);
     const std::string shifted = read_bytes(here + "/" + name + "_50ms_offset.obs");
     EXPECT_NE(shifted.find(native_text("G05 1\n> 2024  5  7  9  5  3.1730000  5  0\n")),
               std::string::npos)
@@ -85,12 +80,12 @@ TEST(AtomicReplace, AnExistingOutputIsReplacedWholeOrKept) {
 TEST(AtomicReplace, ARunReplacesItsEarlierOutputAndBackup) {
     temp_folder folder;
     const std::string here = unicode_folder(folder);
-    write_bytes(here + "/f.obs", observation);
+    write_bytes(here + "/f.obs", one_mark_file);
     write_bytes(here + "/f_backup.obs", "an older backup");
     write_bytes(here + "/f_50ms_offset.obs", "an older output");
     const auto [status, out] = run_program({cli_program(), "-t", "50", here + "/f.obs"});
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(read_bytes(here + "/f_backup.obs"), observation);
+    EXPECT_EQ(read_bytes(here + "/f_backup.obs"), one_mark_file);
     EXPECT_NE(read_bytes(here + "/f_50ms_offset.obs").find("3.1730000  5  0"), std::string::npos);
     EXPECT_EQ(files_in(path_of(here)),
               (std::vector<std::string>{"f.obs", "f_50ms_offset.obs", "f_backup.obs"}));

@@ -17,19 +17,10 @@ using namespace tessivane::testing;
 
 namespace fs = std::filesystem;
 
-namespace {
-
-const std::string observation = "header 1\nheader 2\nheader 3\n"
-                                "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
-                                "> 2024 05 07 09 05 03.1230000  5  0\n"
-                                "> 2024 05 07 09 05 03.2000000  0  1\nG05 2\n";
-
-} // namespace
-
 TEST(WindowsEndings, InputsThatAreNoRegularFileAreRefused) {
     temp_folder folder;
     fs::create_directory(path_of(folder / "dir.obs"));
-    write_bytes(folder / "a.obs", observation);
+    write_bytes(folder / "a.obs", one_mark_file);
     const struct {
         std::string observation, flight_record, message;
     } cases[] = {
@@ -54,7 +45,7 @@ TEST(WindowsEndings, AHungConverterKeepsThePumpGoingAndEndsWithTheRun) {
     const std::string pid_file = folder / "converter.pid";
     fs::copy_file(path_of(program_folder() + "/hang_forever.exe"),
                   path_of(folder / "TXTlogToCSVtool.exe"));
-    write_bytes(folder / "a.obs", observation);
+    write_bytes(folder / "a.obs", one_mark_file);
     write_bytes(folder / "record.txt", "");
     recording_view view;
     view.observation = folder / "a.obs";
