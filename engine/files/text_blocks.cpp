@@ -126,18 +126,21 @@ bool file_block::may_hold_cr() const {
 
 bool line_cursor::next(text_line& line) {
     if (pos >= block.size()) return false;
+    if (next_lf == unknown || next_lf < pos) {
+        const void* lf = std::memchr(block.data() + pos, '\n', block.size() - pos);
+        next_lf = lf ? static_cast<const char*>(lf) - block.data() : block.size();
+    }
+    const bool lf_found = next_lf < block.size();
     const char* const start = block.data() + pos;
-    const std::size_t rest = block.size() - pos;
-    const void* lf = std::memchr(start, '\n', rest);
-    const std::size_t lf_at = lf ? static_cast<const char*>(lf) - start : rest;
+    const std::size_t lf_at = next_lf - pos;
     const void* cr = std::memchr(start, '\r', lf_at);
     if (cr) {
         const std::size_t cr_at = static_cast<const char*>(cr) - start;
         line = {std::string_view(start, cr_at), true};
-        pos += cr_at + (cr_at + 1 == lf_at ? 2 : 1);
+        pos += cr_at + (cr_at + 1 == lf_at && lf_found ? 2 : 1);
     } else {
-        line = {std::string_view(start, lf_at), lf != nullptr};
-        pos += lf_at + (lf ? 1 : 0);
+        line = {std::string_view(start, lf_at), lf_found};
+        pos += lf_at + (lf_found ? 1 : 0);
     }
     return true;
 }

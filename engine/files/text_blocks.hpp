@@ -87,10 +87,15 @@ void read_whole_file(block_reader& reader, const file_state& expected,
                      const std::function<void()>& pump,
                      const std::function<void(const file_block&)>& take);
 
-// Splits a block into lines.
+// Splits a block into lines, in time linear in the block's size whatever its line ends.
 struct line_cursor {
     std::string_view block;
     std::size_t pos = 0;
+    // The first LF at or after pos (the block's size if none), once looked for: lines that CR
+    // alone ends reuse it instead of looking through the rest of the block each time.
+    std::size_t next_lf = unknown;
+
+    static constexpr std::size_t unknown = std::string_view::npos;
 
     // The next line; false at the end of the block.
     bool next(text_line& line);

@@ -33,11 +33,15 @@ std::string percent_text(std::size_t taken, std::size_t total) {
     return std::to_string(static_cast<long long>(percent));
 }
 
+std::string backup_path_for(const std::string& log_file) {
+    return replace_in_file_name(log_file, ".obs", "_backup.obs");
+}
+
 // Starts the backup beside the input, noting the input's state first; the run reads the input
 // meanwhile.
 std::unique_ptr<background_copy> start_backup(const std::string& log_file,
                                               std::optional<file_state>& state_before) {
-    const std::string backup = replace_in_file_name(log_file, ".obs", "_backup.obs");
+    const std::string backup = backup_path_for(log_file);
     if (backup == log_file)
         throw std::runtime_error("cannot back up " + log_file +
                                  ": its file name holds no \".obs\"");
@@ -52,6 +56,18 @@ std::string output_path_for(const std::string& log_file, long long offset, bool 
     ending += std::to_string(offset);
     ending += "ms_offset.obs";
     return replace_in_file_name(log_file, ".obs", ending);
+}
+
+// How a flight record is converted: never over the observation file, its backup or its output,
+// and into a temporary file when the run writes nothing.
+record_conversion conversion_for(const run_context& context, const std::string& log_file) {
+    record_conversion conversion;
+    conversion.script_path = context.script_path;
+    conversion.into_temporary = !context.write_files;
+    if (!log_file.empty() && log_file != observation_placeholder)
+        conversion.kept_files = {log_file, backup_path_for(log_file),
+                                 replaced_output_path(log_file)};
+    return conversion;
 }
 
 // Whole-line comments the run adds after the input's third line.
@@ -121,10 +137,10 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
 
     if (view.flight_record_mode()) {
         std::optional<std::vector<record_event>> read =
-            load_flight_record(pane, dji_fr_file, context.script_path);
+            load_flight_record(pane, dji_fr_file, conversion_for(context, log_file));
         if (!read) return run_outcome::stopped_by_warning;
         account.record_events = std::move(*read);
-        account.record_path = replace_in_file_name(dji_fr_file, ".txt", ".csv");
+        account.record_path = dji_fr_file;
     }
 
     const long long offset = parse_offset_ms(view.offset_text());

@@ -140,8 +140,13 @@ epoch_key epoch_key_of(std::string_view line) {
     return {parse_epoch_time(line), std::string(substr(line, tail_begin, tail_width))};
 }
 
+bool ends_with_flag_and_count(std::string_view line, std::string_view flag_and_count) {
+    const std::size_t last = line.find_last_not_of(' ');
+    return last != std::string_view::npos && line.substr(0, last + 1).ends_with(flag_and_count);
+}
+
 bool is_later_epoch(std::string_view line, const epoch_key& key) {
-    if (!line.starts_with("> 2") || line.ends_with("5  0")) return false;
+    if (!line.starts_with("> 2") || ends_with_flag_and_count(line, "5  0")) return false;
     const date_time t = parse_epoch_time(line);
     const std::string_view tail = substr(line, tail_begin, tail_width);
     if (t > key.time && tail > std::string_view(key.tail)) return true;

@@ -31,6 +31,10 @@ std::string make_event_line(date_time t);
 // The time and tail of an epoch line.
 epoch_key epoch_key_of(std::string_view line);
 
+// Whether an epoch line ends with the given epoch flag and record count ("5  0"); blanks after the
+// count, which some converters pad epoch lines with, do not count.
+bool ends_with_flag_and_count(std::string_view line, std::string_view flag_and_count);
+
 // Whether an observation epoch line is the first place an event with the given key may go before.
 bool is_later_epoch(std::string_view line, const epoch_key& key);
 

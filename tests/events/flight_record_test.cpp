@@ -215,3 +215,92 @@ TEST_F(FlightRecordTest, AnEventShiftedOutOfRangeNamesItsRow) {
               folder / "record.csv" + ", line 2: time is outside the years 1 to 9999");
     EXPECT_FALSE(exists(folder / "flight_tm_replaced .obs"));
 }
+
+TEST_F(FlightRecordTest, TheConvertersCsvNeverReplacesAFileOfTheRun) {
+    // Each observation file and flight log whose CSV would land on the observation file, its
+    // backup or its output: refused before the converter starts, nothing written.
+    struct {
+        std::string observation, log, replaced;
+    } cases[] = {
+        {"d.obs.csv", "d.obs.txt", "d.obs.csv (the observation file)"},
+        {"d.obs.csv", "d_backup.obs.txt", "d_backup.obs.csv (its backup)"},
+        {"d.obs.csv", "d_tm_replaced .obs.txt", "d_tm_replaced .obs.csv (its output)"},
+        {"d.obs.csv", "sub/../d.obs.txt", "d.obs.csv (the observation file)"},
+    };
+    std::filesystem::create_directory(folder / "sub");
+    for (const auto& c : cases) {
+        write_bytes(folder / c.observation, observation);
+        write_bytes(folder / c.log, flight_log);
+        view.observation = folder / c.observation;
+        view.flight_record = folder / c.log;
+        const std::string failure = run_failure();
+        EXPECT_NE(failure.find("the flight record's CSV would replace " + folder / c.replaced),
+                  std::string::npos)
+            << failure;
+        EXPECT_NE(failure.find("converting " + folder / c.log), std::string::npos) << failure;
+        EXPECT_EQ(view.pane.find("converting DJI"), std::string::npos);
+        EXPECT_EQ(read_bytes(folder / c.observation), observation) << c.log;
+        EXPECT_FALSE(exists(replaced_output_path(folder / c.observation))) << c.log;
+        std::filesystem::remove(folder / c.log);
+    }
+    // A link to the observation file under the CSV's name is the same file.
+    std::filesystem::create_hard_link(folder / "flight.obs", folder / "linked.csv");
+    write_bytes(folder / "linked.txt", flight_log);
+    view.observation = folder / "flight.obs";
+    view.flight_record = folder / "linked.txt";
+    EXPECT_NE(run_failure().find("would replace " + folder / "flight.obs"), std::string::npos);
+    EXPECT_EQ(read_bytes(folder / "flight.obs"), observation);
+}
+
+TEST_F(FlightRecordTest, OnlyAFinalTxtIsConvertedAndOnlyItBecomesCsv) {
+    // A CSV whose name holds ".txt" is read by its own name, even beside the name that replacing
+    // every ".txt" would give.
+    write_bytes(folder / "flight.txt.csv", "t,p\n2024/05/07 09:05:03.1,Yes\n");
+    write_bytes(folder / "flight.csv.csv",
+                "t,p\n2024/05/07 09:05:03.3,Yes\n2024/05/07 09:05:03.5,Yes\n");
+    view.flight_record = folder / "flight.txt.csv";
+    ASSERT_EQ(run_failure(), "");
+    EXPECT_EQ(view.pane_lines()[3], "time marks replaced, valid: 1");
+    EXPECT_NE(
+        read_bytes(folder / "flight_tm_replaced .obs").find("event replacement: flight.txt.csv"),
+        std::string::npos);
+
+    // A log named "x.txt.txt" is converted into "x.txt.csv".
+    write_bytes(folder / "log.txt.txt", flight_log);
+    view.flight_record = folder / "log.txt.txt";
+    ASSERT_EQ(run_failure(), "");
+    EXPECT_TRUE(exists(folder / "log.txt.csv"));
+    EXPECT_FALSE(exists(folder / "log.csv.csv"));
+    EXPECT_NE(read_bytes(folder / "flight_tm_replaced .obs").find("event replacement: log.txt.csv"),
+              std::string::npos);
+}
+
+TEST_F(FlightRecordTest, WithoutWritingALogIsConvertedIntoATemporaryFile) {
+    const temp_folder temporaries;
+#ifndef _WIN32
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved = tmpdir ? tmpdir : "";
+    ::setenv("TMPDIR", temporaries.path().c_str(), 1);
+#endif
+    write_bytes(folder / "flight.obs.txt", flight_log);
+    // Its CSV would be the observation file, were it written beside the log.
+    write_bytes(folder / "flight.obs.csv", observation);
+    view.observation = folder / "flight.obs.csv";
+    view.flight_record = folder / "flight.obs.txt";
+    mark_account account;
+    context.write_files = false;
+    context.account = &account;
+    const std::string failure = run_failure();
+#ifndef _WIN32
+    tmpdir ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+#endif
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(account.record_events.size(), 3u);
+    EXPECT_EQ(account.record_path, folder / "flight.obs.csv");
+    EXPECT_EQ(read_bytes(folder / "flight.obs.csv"), observation);
+    EXPECT_EQ(files_in(folder.path()),
+              (std::vector<std::string>{"flight.obs", "flight.obs.csv", "flight.obs.txt"}));
+#ifndef _WIN32
+    EXPECT_EQ(files_in(temporaries.path()), std::vector<std::string>{});
+#endif
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -148,4 +149,33 @@ TEST(BackgroundCopy, CopiesWhileTheCallerPumpsAndReportsAFailureAtTheWait) {
     }
     EXPECT_EQ(files_in(folder.path()),
               (std::vector<std::string>{"copy.obs", "in.obs", "taken.obs"}));
+}
+
+TEST(LineCursor, SplitsBlocksOfEveryLineEndConvention) {
+    const auto split = [](std::string_view block) {
+        std::vector<std::pair<std::string, bool>> lines;
+        line_cursor cursor{block};
+        for (text_line line; cursor.next(line);)
+            lines.emplace_back(std::string(line.text), line.has_break);
+        return lines;
+    };
+    using lines = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(split("a\rb\r\nc\n\rd\r"),
+              (lines{{"a", true}, {"b", true}, {"c", true}, {"", true}, {"d", true}}));
+    EXPECT_EQ(split("a\r\rb\nc"), (lines{{"a", true}, {"", true}, {"b", true}, {"c", false}}));
+    EXPECT_EQ(split("\r\n\n\r"), (lines{{"", true}, {"", true}, {"", true}}));
+
+    // Lines that CR alone ends, in one block of 16 MiB, and the same with an LF at its very end:
+    // each line's end is found without looking through the rest of the block (which took hours).
+    std::string cr_only;
+    while (cr_only.size() < (std::size_t{16} << 20))
+        cr_only += "> 2024 05 07 09 05 03.0000000  0  1\rG05  21619163.824\r";
+    for (const std::string& block : {cr_only, cr_only + "last\n"}) {
+        line_cursor cursor{block};
+        std::size_t count = 0, bytes = 0;
+        for (text_line line; cursor.next(line); ++count)
+            bytes += line.text.size() + 1;
+        EXPECT_EQ(bytes, block.size());
+        EXPECT_EQ(count, std::count(block.begin(), block.end(), '\r') + block.ends_with('\n'));
+    }
 }

@@ -111,6 +111,20 @@ TEST_F(ProcessTest, WorkedExampleWithOffset250) {
         (std::vector<std::string>{"flight.obs", "flight_250ms_offset.obs", "flight_backup.obs"}));
 }
 
+TEST_F(ProcessTest, BlanksAfterTheCountDoNotHideAMark) {
+    // Some converters pad epoch lines with blanks; the shifted mark keeps them.
+    const std::string padded = header + epoch("03.0000000") +
+                               "> 2024 05 07 09 05 03.1230000  5  0 \n" + epoch("03.2000000") +
+                               "> 2024 05 07 09 05 03.3000000  5  1   \n" + invalid_comment +
+                               epoch("03.4000000");
+    ASSERT_EQ(run(padded, "250").failure, "");
+    EXPECT_NE(view.pane.find("time marks, valid: 1, invalid: 1\n"), std::string::npos);
+    const std::string expected = header_top + manipulation_250 + header_end + epoch("03.0000000") +
+                                 epoch("03.2000000") + "> 2024  5  7  9  5  3.3730000  5  0 \n" +
+                                 epoch("03.4000000");
+    EXPECT_EQ(read_bytes(folder / "flight_250ms_offset.obs"), native_text(expected));
+}
+
 TEST_F(ProcessTest, ZeroAndNegativeOffsets) {
     ASSERT_EQ(run(worked_example, "0").failure, "");
     const std::string zero = read_bytes(folder / "flight_0ms_offset.obs");

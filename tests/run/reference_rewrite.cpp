@@ -38,12 +38,15 @@ rewrite_outcome reference_rewrite(const std::string& bytes, long long offset,
     std::size_t invalid = 0;
     for (const std::string& line : contents) {
         const std::string text = without_break(line);
-        if (text.starts_with('>') && text.ends_with("5  1"))
+        // Blanks after the count never hide a mark.
+        const std::string_view end =
+            std::string_view(text).substr(0, text.find_last_not_of(' ') + 1);
+        if (text.starts_with('>') && end.ends_with("5  1"))
             ++invalid;
         else if (text == " Time mark is not valid                                     COMMENT"
                          "             ")
             ;
-        else if (text.starts_with('>') && text.ends_with("5  0"))
+        else if (text.starts_with('>') && end.ends_with("5  0"))
             events.push_back(text);
         else
             result.push_back(line);

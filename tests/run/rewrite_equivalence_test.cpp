@@ -20,6 +20,8 @@ struct random_file {
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
     bool chance(int percent) { return pick(1, 100) <= percent; }
+    // Blanks that some converters pad epoch lines with, now and then.
+    std::string padding() { return chance(10) ? std::string(pick(1, 3), ' ') : ""; }
 
     std::string stamp(long long tenths_of_ms) {
         const long long seconds = tenths_of_ms / 10000;
@@ -45,19 +47,20 @@ struct random_file {
                 out += stamp(t - pick(0, 20000)) + "  5  0" + end;
         for (int e = 0; e < epochs; ++e) {
             if (e >= first_mark_epoch && chance(25))
-                out += stamp(t + pick(-3000, 3000)) + "  5  0" + end;
+                out += stamp(t + pick(-3000, 3000)) + "  5  0" + padding() + end;
             if (e >= first_mark_epoch && chance(8))
                 for (int i = pick(2, 5); i > 0; --i)
-                    out += stamp(t - pick(100, 900)) + "  5  0" + end;
+                    out += stamp(t - pick(100, 900)) + "  5  0" + padding() + end;
             if (chance(5))
-                out += stamp(t + pick(0, 900)) + "  5  1" + end +
+                out += stamp(t + pick(0, 900)) + "  5  1" + padding() + end +
                        " Time mark is not valid                                     COMMENT"
                        "             " +
                        end;
             if (chance(3)) out += " Time mark is not valid" + end;
             if (with_faults && chance(2)) out += "> 2024 05 07 09 xx yy.0000000  0  1" + end;
             if (with_faults && chance(1)) out += "> 2024 13 07 09 00 00.0000000  5  0" + end;
-            out += stamp(t) + "  0  2" + end + "G05  123.456" + end + "G07  654.321" + end;
+            out +=
+                stamp(t) + "  0  2" + padding() + end + "G05  123.456" + end + "G07  654.321" + end;
             t += 1000 * pick(1, 3);
         }
         if (chance(20) && out.ends_with('\n')) out.pop_back();

@@ -58,7 +58,7 @@ TEST(HeaderComment, LongTextContinuesOnFurtherCommentLines) {
                          std::string(10, 'x') + std::string(50, ' ') + "COMMENT\n");
 }
 
-TEST(Classification, OnlyExactMarksAndTheExactCommentAreTaken) {
+TEST(Classification, MarksAndTheExactCommentAreTakenBlanksAfterTheCountAside) {
     struct {
         std::string_view text;
         line_class expected;
@@ -69,7 +69,12 @@ TEST(Classification, OnlyExactMarksAndTheExactCommentAreTaken) {
         {" Time mark is not valid                                     COMMENT", line_class::kept},
         {" Time mark is not valid                                    COMMENT              ",
          line_class::kept},
-        {"> 2024 05 07 09 05 03.1230000  5  0   ", line_class::kept},
+        {"> 2024 05 07 09 05 03.1230000  5  0 ", line_class::valid_mark},
+        {"> 2024 05 07 09 05 03.1230000  5  0   ", line_class::valid_mark},
+        {"> 2024 05 07 09 05 03.1230000  5  1 ", line_class::invalid_mark},
+        {"> 2024 05 07 09 05 03.1230000  5  0\t", line_class::kept},
+        {"> 2024 05 07 09 05 03.1230000  5  0 x", line_class::kept},
+        {"> 2024 05 07 09 05 03.0000000  0  2    ", line_class::kept},
         {"> 2024 05 07 09 05 03.0000000  0 25", line_class::kept},
         {"G05  21619163.824  5  0", line_class::kept},
     };

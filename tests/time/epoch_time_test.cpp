@@ -100,14 +100,16 @@ TEST(EpochTime, LaterEpochTestByStepAndTail) {
         const char* line;
         bool later;
     } cases[] = {
-        {"> 2024 05 07 09 05 03.1231000  0  7", false}, // S+1, tail 000
-        {"> 2024 05 07 09 05 03.1231600  0  7", true},  // S+1, tail 600
-        {"> 2024 05 07 09 05 03.1232000  0  7", true},  // S+2, any tail
-        {"> 2024 05 07 09 05 03.1230900  0  7", false}, // S, tail 900
-        {"> 2024 05 07 09 05 03.0000000  0  7", false}, // earlier
-        {"> 2024 05 07 09 06 00.0000000  5  0", false}, // another event
-        {"  2024 05 07 09 06 00.0000000  0  7", false}, // no record prefix
-        {"> 1999 05 07 09 06 00.0000000  0  7", false}, // not "> 2"
+        {"> 2024 05 07 09 05 03.1231000  0  7", false},   // S+1, tail 000
+        {"> 2024 05 07 09 05 03.1231600  0  7", true},    // S+1, tail 600
+        {"> 2024 05 07 09 05 03.1232000  0  7", true},    // S+2, any tail
+        {"> 2024 05 07 09 05 03.1230900  0  7", false},   // S, tail 900
+        {"> 2024 05 07 09 05 03.0000000  0  7", false},   // earlier
+        {"> 2024 05 07 09 06 00.0000000  5  0", false},   // another event
+        {"> 2024 05 07 09 06 00.0000000  5  0  ", false}, // another, padded with blanks
+        {"> 2024 05 07 09 06 00.0000000  0  7  ", true},  // a padded epoch
+        {"  2024 05 07 09 06 00.0000000  0  7", false},   // no record prefix
+        {"> 1999 05 07 09 06 00.0000000  0  7", false},   // not "> 2"
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_later_epoch(c.line, key), c.later) << c.line;
