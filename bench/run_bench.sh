@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Times tessivane-cli against copying the file twice (cp for the backup, cat for the output) on a
-# generated RINEX file, and reports the command line's peak resident memory.
+# generated RINEX file, and reports the command line's peak resident memory. LINE_END (lf, crlf
+# or cr) gives the file those line ends.
 #
-# usage: bench/run_bench.sh [BUILD_DIR] [MEGABYTES] [ROUNDS]
+# usage: bench/run_bench.sh [BUILD_DIR] [MEGABYTES] [ROUNDS] [LINE_END]
 set -euo pipefail
 build=${1:-build}
 megabytes=${2:-1024}
 rounds=${3:-3}
+line_end=${4:-lf}
 . "$(dirname "$0")/bench_input.sh"
-bench_input "$build" "$megabytes"
+bench_input "$build" "$megabytes" "$line_end"
 ls -l "$input"
 # Both sides start every command with the file in the page cache: this machine's memory
 # reclaim (DAMON) may page out a file that was not read for a while.

@@ -4,6 +4,7 @@
 #include "atomic_file.hpp"
 
 #include "file_checks.hpp"
+#include "input_file.hpp"
 #include "native_path.hpp"
 #include "unfinished_files.hpp"
 #include "windows_text.hpp"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <io.h>
 #include <random>
@@ -43,25 +43,6 @@ void move_over(const std::string& from, const std::string& to) {
     throw std::runtime_error("cannot write " + to + ": " + why);
 }
 
-// The pump, called by CopyFileExW between its pieces; what the pump throws is kept and the copy
-// cancelled, since no exception may pass through the system's frames.
-struct copy_progress {
-    const std::function<void()>* pump;
-    std::exception_ptr thrown;
-};
-
-DWORD CALLBACK copy_step(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
-                         HANDLE, HANDLE, LPVOID data) {
-    auto* progress = static_cast<copy_progress*>(data);
-    try {
-        if (*progress->pump) (*progress->pump)();
-        return PROGRESS_CONTINUE;
-    } catch (...) {
-        progress->thrown = std::current_exception();
-        return PROGRESS_CANCEL;
-    }
-}
-
 } // namespace
 
 atomic_file::atomic_file(std::string target) : target_(std::move(target)) {
@@ -70,15 +51,23 @@ atomic_file::atomic_file(std::string target) : target_(std::move(target)) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         temporary_ = hidden_path_beside(target_);
         slot_ = register_unfinished_file(-1, temporary_);
-        fd_ =
-            _wopen(wide_from_utf8(temporary_).c_str(),
-                   _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-        if (fd_ >= 0) return;
-        const int error = errno;
+        // Shared for deleting: the console control handler removes the file while it is open
+        // (it goes when the program's handles close). The C runtime's own open does not share it.
+        const HANDLE file = CreateFileW(wide_from_utf8(temporary_).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+            if (fd_ >= 0) return;
+            CloseHandle(file);
+            DeleteFileW(wide_from_utf8(temporary_).c_str());
+        }
+        const DWORD code = GetLastError();
         unregister_unfinished_file(slot_);
         slot_ = -1;
         temporary_.clear();
-        if (error != EEXIST) fail(error);
+        if (code != ERROR_FILE_EXISTS)
+            throw std::runtime_error("cannot write " + target_ + ": " + windows_error_text(code));
     }
     fail(EEXIST);
 }
@@ -144,29 +133,18 @@ void atomic_file::commit() {
 
 void copy_file_atomically(const std::string& source, const std::string& target,
                           const std::function<void()>& pump) {
+    // Copied through a hidden file of our own rather than by CopyFileExW, whose target the
+    // console control handler could not remove while the copy had it open.
     require_regular_file(source);
-    std::string temporary;
-    int slot = -1;
-    copy_progress progress{&pump, nullptr};
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        temporary = hidden_path_beside(target);
-        slot = register_unfinished_file(-1, temporary);
-        const std::wstring wide_temporary = wide_from_utf8(temporary);
-        if (CopyFileExW(wide_from_utf8(source).c_str(), wide_temporary.c_str(), copy_step,
-                        &progress, nullptr, COPY_FILE_FAIL_IF_EXISTS))
-            break;
-        const DWORD code = GetLastError();
-        if (code != ERROR_FILE_EXISTS) DeleteFileW(wide_temporary.c_str());
-        unregister_unfinished_file(slot);
-        if (progress.thrown) std::rethrow_exception(progress.thrown);
-        if (code != ERROR_FILE_EXISTS || attempt == 7)
-            throw std::runtime_error("cannot write " + target + ": " + windows_error_text(code));
+    const input_file in(source);
+    const std::uint64_t size = in.state().size;
+    atomic_file out(target);
+    constexpr std::uint64_t piece = std::uint64_t{64} << 20;
+    for (std::uint64_t done = 0; done < size; done += piece) {
+        if (done > 0 && pump) pump();
+        out.write_from(in.descriptor(), done, std::min(piece, size - done));
     }
-    struct forget {
-        int slot;
-        ~forget() { unregister_unfinished_file(slot); }
-    } forget_slot{slot};
-    move_over(temporary, target);
+    out.commit();
 }
 
 void remove_unfinished_files() noexcept {
