@@ -157,6 +157,22 @@ std::size_t find_marked_line(std::string_view block, std::size_t pos) {
     return std::string_view::npos;
 }
 
+std::size_t find_marked_line_any_ends(std::string_view block, std::size_t pos) {
+    while (pos < block.size()) {
+        const void* hit = std::memchr(block.data() + pos, '>', block.size() - pos);
+        if (!hit) return std::string_view::npos;
+        pos = static_cast<const char*>(hit) - block.data();
+        if (pos == 0 || block[pos - 1] == '\n' || block[pos - 1] == '\r') return pos;
+        ++pos;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t line_end_any_ends(std::string_view block, std::size_t pos) {
+    const std::size_t end = block.find_first_of("\r\n", pos);
+    return end == std::string_view::npos ? block.size() : end;
+}
+
 std::size_t line_end(std::string_view block, std::size_t pos) {
     const void* lf = std::memchr(block.data() + pos, '\n', block.size() - pos);
     return lf ? static_cast<const char*>(lf) - block.data() : block.size();

@@ -105,6 +105,14 @@ struct line_cursor {
 // npos. pos must be the start of a line.
 std::size_t find_marked_line(std::string_view block, std::size_t pos);
 
+// In a block with any line ends: where the next line that begins with '>' starts, at or after
+// pos, or npos.
+std::size_t find_marked_line_any_ends(std::string_view block, std::size_t pos);
+
+// The end of the line that starts at pos in a block with any line ends: its CR or LF, or the
+// block's end.
+std::size_t line_end_any_ends(std::string_view block, std::size_t pos);
+
 // The end of the line that starts at pos in a block without CR: its LF, or the block's end.
 std::size_t line_end(std::string_view block, std::size_t pos);
 

@@ -44,6 +44,15 @@ class mark_scanner {
     }
 
     void scan_any_line_ends(std::string_view block, std::uint64_t base) {
+        if (!request_.count_lines) {
+            // Only the lines that begin with '>' need a look.
+            for (std::size_t start = find_marked_line_any_ends(block, 0); start != none;) {
+                const std::size_t end = line_end_any_ends(block, start);
+                look_at(block.substr(start, end - start), base + start);
+                start = find_marked_line_any_ends(block, end);
+            }
+            return;
+        }
         line_cursor cursor{block};
         std::size_t start = 0;
         for (text_line line; cursor.next(line); start = cursor.pos) {

@@ -14,18 +14,24 @@ namespace {
 
 constexpr std::size_t none = std::string_view::npos;
 
-// A piece of LF text and where its '>' lines started in the file.
+// A piece of LF text and where its bytes are in the file.
 struct lf_piece {
     std::string_view text;
-    std::uint64_t base = 0; // file offset of the text's first byte, when it is the file's own
-    // (text position, file offset) of each '>' line, when line ends were converted
-    const std::vector<std::pair<std::size_t, std::uint64_t>>* starts = nullptr;
+    std::uint64_t base = 0; // file offset of the text's first byte
+    // When line ends were converted: (text position, bytes the file holds more than the text
+    // before that position), one entry from each CR LF made LF on.
+    const std::vector<std::pair<std::size_t, std::uint64_t>>* removed = nullptr;
+
+    bool converted() const { return removed != nullptr; }
 
     std::uint64_t offset_of(std::size_t pos) const {
-        if (!starts) return base + pos;
-        const auto hit = std::lower_bound(starts->begin(), starts->end(),
-                                          std::pair<std::size_t, std::uint64_t>{pos, 0});
-        return hit == starts->end() ? base : hit->second;
+        if (!removed || removed->empty()) return base + pos;
+        const auto after =
+            std::upper_bound(removed->begin(), removed->end(), pos,
+                             [](std::size_t p, const std::pair<std::size_t, std::uint64_t>& e) {
+                                 return p < e.first;
+                             });
+        return base + pos + (after == removed->begin() ? 0 : std::prev(after)->second);
     }
 };
 
@@ -55,17 +61,8 @@ class placer {
             feed_piece({block, base, nullptr});
             return;
         }
-        // Line ends become LF; '>' lines remember where they started in the file.
-        converted_.clear();
-        starts_.clear();
-        line_cursor cursor{block};
-        std::size_t start = 0;
-        for (text_line line; cursor.next(line); start = cursor.pos) {
-            if (line.text.starts_with('>')) starts_.emplace_back(converted_.size(), base + start);
-            converted_ += line.text;
-            if (line.has_break) converted_ += '\n';
-        }
-        feed_piece({converted_, base, &starts_});
+        convert_line_ends(block);
+        feed_piece({converted_, base, &removed_});
     }
 
     // After the last block: the run's lines if the file had fewer than four, and the events that
@@ -84,6 +81,38 @@ class placer {
     }
 
   private:
+    // The block with every CR LF and lone CR made LF into converted_, noting where bytes went.
+    void convert_line_ends(std::string_view block) {
+        removed_.clear();
+        if (!std::memchr(block.data(), '\n', block.size())) {
+            // CR alone ends every line: the bytes stay where they are. (A loop the compiler can
+            // vectorise, unlike std::replace.)
+            converted_.resize(block.size());
+            char* const out = converted_.data();
+            for (std::size_t i = 0; i < block.size(); ++i)
+                out[i] = block[i] == '\r' ? '\n' : block[i];
+            return;
+        }
+        converted_.resize(block.size());
+        char* const out = converted_.data();
+        std::size_t in = 0, put = 0;
+        for (;;) {
+            const void* hit = std::memchr(block.data() + in, '\r', block.size() - in);
+            const std::size_t cr =
+                hit ? static_cast<const char*>(hit) - block.data() : block.size();
+            std::memcpy(out + put, block.data() + in, cr - in);
+            put += cr - in;
+            if (!hit) break;
+            out[put++] = '\n';
+            in = cr + 1;
+            if (in < block.size() && block[in] == '\n') {
+                ++in;
+                removed_.emplace_back(put, in - put);
+            }
+        }
+        converted_.resize(put);
+    }
+
     // The run's own lines; a last line without a break gets one first.
     void put_header_comments() {
         if (ends_open_) emit("\n");
@@ -158,8 +187,8 @@ class placer {
     // many small in-kernel copies cost more than the writes (on ext4, a 1 GiB file with a mark
     // every 50 kB took 0.5 s longer).
     void emit_stretch(const lf_piece& piece, std::size_t from, std::size_t to) {
-        if (to - from < min_kernel_copy || piece.starts || !request_.out || request_.count_lines ||
-            !lf_is_native) {
+        if (to - from < min_kernel_copy || piece.converted() || !request_.out ||
+            request_.count_lines || !lf_is_native) {
             emit(piece.text.substr(from, to - from));
             return;
         }
@@ -198,7 +227,7 @@ class placer {
     std::uint64_t output_lines_ = 0;
     std::string converted_;
     std::string native_; // the text with native line ends, where those are not LF
-    std::vector<std::pair<std::size_t, std::uint64_t>> starts_;
+    std::vector<std::pair<std::size_t, std::uint64_t>> removed_;
     std::string_view raw_block_; // the block being read, as it is in the file
     std::uint64_t raw_base_ = 0;
 };
