@@ -199,12 +199,13 @@ class window_test : public QObject {
             });
         window.choose_pos();
         QCOMPARE(window.output_gps->text(), answer);
+        // Cancel means no change: the field keeps its path, the box stays as it was.
         answer.clear();
         window.choose_pos();
-        QCOMPARE(window.output_gps->text(), QString());
+        QCOMPARE(window.output_gps->text(), QString("/data/flight.obs"));
         window.choose_dji_fr();
-        QVERIFY(window.dji_chk->isChecked());
-        QCOMPARE(window.output_dji_fr->text(), QString());
+        QVERIFY(!window.dji_chk->isChecked());
+        QCOMPARE(window.output_dji_fr->text(), QString("please select DJI flight record file"));
         QCOMPARE(asked, QStringList({"...|/|obs files (*.obs);;all files (*)",
                                      "...|/|obs files (*.obs);;all files (*)",
                                      "...|/|txt files (*.txt);;csv files (*.csv);;"

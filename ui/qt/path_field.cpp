@@ -25,21 +25,18 @@ class without_line_breaks : public QValidator {
 
 } // namespace
 
-path_field::path_field(QString placeholder) : placeholder_(std::move(placeholder)) {
+path_field::path_field() {
     setValidator(new without_line_breaks(this));
 }
 
 void path_field::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    // A click places the cursor after the focus has come; its release selects (below).
-    if (holds_placeholder() && event->reason() != Qt::MouseFocusReason) selectAll();
+    if (on_focus) on_focus(event->reason() == Qt::MouseFocusReason);
 }
 
 void path_field::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
-    // Also a click into a field that already has the focus: the placeholder is never edited
-    // into. A drag over part of it is the user's own selection.
-    if (holds_placeholder() && !hasSelectedText()) selectAll();
+    if (on_click) on_click(hasSelectedText());
 }
 
 } // namespace tessivane

@@ -40,8 +40,8 @@ QWidget* padded(QWidget* widget, int across, int up_down) {
 
 // A path field as wide as the given number of characters, its height the toolkit's own, so
 // that its frame is whole at every scale.
-path_field* one_line_box(int columns, const QString& placeholder) {
-    auto* field = new path_field(placeholder);
+path_field* one_line_box(int columns) {
+    auto* field = new path_field;
     QStyleOptionFrame option;
     option.initFrom(field);
     option.rect = field->contentsRect();
@@ -98,7 +98,7 @@ void main_window::build_widgets() {
         grid->addWidget(widget, row, first, 1, last - first + 1, Qt::AlignLeft);
     };
 
-    output_gps = one_line_box(58, "please select RINEX file");
+    output_gps = one_line_box(58);
     place(padded(output_gps, 10, 25), 4, 1, 9);
     place(padded(spacer(12), 10, 5), 4, 10, 10);
     choose_pos_button = button("...", 3);
@@ -107,7 +107,7 @@ void main_window::build_widgets() {
     dji_chk = new QCheckBox("get events from DJI Flight Record file");
     place(padded(dji_chk, 5, 5), 5, 1, 3);
 
-    output_dji_fr = one_line_box(58, "please select DJI flight record file");
+    output_dji_fr = one_line_box(58);
     place(padded(output_dji_fr, 10, 0), 6, 1, 9);
     place(padded(spacer(12), 10, 5), 6, 10, 10);
     choose_dji_fr_button = button("...", 3);
@@ -116,7 +116,7 @@ void main_window::build_widgets() {
     auto* offset_label = new QLabel("time offset [ms] ");
     offset_label->setFont(font_of_size(9));
     place(padded(offset_label, 10, 25), 7, 1, 2);
-    entry_t = new QLineEdit("0");
+    entry_t = new QLineEdit;
     entry_t->setAlignment(Qt::AlignRight);
     entry_t->setFixedWidth(character_width(entry_t->font()) * 18 + 8);
     place(entry_t, 7, 3, 5);

@@ -1,0 +1,207 @@
+// The window's behaviour, on a face that only records what it is told: the same on every
+// platform, whatever toolkit draws it.
+
+#include "converter.hpp"
+#include "test_support.hpp"
+#include "window_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace {
+
+// A face without a screen: it keeps what it shows, answers dialogs from a queue and lets a test
+// act at every pump.
+class recording_face : public window_face {
+  public:
+    std::map<control, std::string> texts;
+    bool checked = false;
+    std::string pane;
+    std::map<control, bool> enabled;
+    std::vector<control> selected;
+    std::optional<control> focus_on;
+    std::vector<std::string> warnings;
+    std::vector<file_question> questions;
+    std::deque<std::optional<std::string>> answers;
+    std::function<void()> on_pump;
+    int pane_ends = 0;
+    bool closed = false;
+
+    void show_text(control field, std::string_view text) override { texts[field] = text; }
+    void show_checked(bool c) override { checked = c; }
+    void show_pane(std::string_view text) override { pane = text; }
+    void show_pane_end() override { ++pane_ends; }
+    void select_all(control field) override { selected.push_back(field); }
+    void enable(control which, bool e) override { enabled[which] = e; }
+    void focus_window() override { focus_on.reset(); }
+    std::optional<control> focused() const override { return focus_on; }
+    void focus(control which) override { focus_on = which; }
+    void handle_pending_events() override {
+        if (on_pump) on_pump();
+    }
+    void show_warning_box(std::string_view message) override { warnings.emplace_back(message); }
+    std::optional<std::string> ask_for_file(const file_question& question) override {
+        questions.push_back(question);
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void close_window() override { closed = true; }
+};
+
+class WindowModel : public ::testing::Test {
+  protected:
+    recording_face face;
+    window_model model{face, program_folder()};
+};
+
+std::string filter_text(const file_question& q) {
+    std::string text = q.title + "|" + q.start_folder;
+    for (const file_filter& f : q.filters) {
+        text += "|" + f.name + ":";
+        for (const std::string& p : f.patterns)
+            text += p + " ";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(WindowModel, StartsWithPlaceholdersAndSaysWhenTheConverterIsMissing) {
+    EXPECT_EQ(face.texts[control::observation_field], "please select RINEX file");
+    EXPECT_EQ(face.texts[control::record_field], "please select DJI flight record file");
+    EXPECT_EQ(face.texts[control::offset_field], "0");
+    EXPECT_FALSE(face.checked);
+    EXPECT_EQ(face.pane, ""); // the converter is built beside the tests
+
+    temp_folder empty;
+    recording_face lonely_face;
+    window_model lonely(lonely_face, empty.path().string());
+    EXPECT_EQ(lonely_face.pane, "WARNING: TXTlogToCSVtool.exe is missing");
+    EXPECT_EQ(lonely.pane(), lonely_face.pane);
+}
+
+TEST_F(WindowModel, ChoosersFillTheirFieldsAndCancelChangesNothing) {
+    face.answers = {"/data/f.obs", std::nullopt, std::nullopt, "/data/log.txt"};
+    model.choose_pos();
+    model.choose_pos();
+    EXPECT_EQ(model.observation_path(), "/data/f.obs");
+    EXPECT_EQ(face.texts[control::observation_field], "/data/f.obs");
+    model.choose_dji_fr();
+    EXPECT_FALSE(face.checked);
+    EXPECT_EQ(model.flight_record_path(), "please select DJI flight record file");
+    model.choose_dji_fr();
+    EXPECT_TRUE(face.checked && model.flight_record_mode());
+    EXPECT_EQ(face.texts[control::record_field], "/data/log.txt");
+    ASSERT_EQ(face.questions.size(), 4u);
+    EXPECT_EQ(filter_text(face.questions[0]), "...|/|obs files:*.obs |all files:* ");
+    EXPECT_EQ(filter_text(face.questions[3]),
+              "...|/|txt files:*.txt |csv files:*.csv |mrk files:*.MRK *.mrk |all files:* ");
+}
+
+TEST_F(WindowModel, DropsFillTheFieldByTheFilesKind) {
+    model.files_dropped({"/data/a.obs", "/data/log.txt"});
+    EXPECT_EQ(face.texts[control::observation_field], "/data/a.obs");
+    EXPECT_EQ(face.texts[control::record_field], "/data/log.txt");
+    EXPECT_TRUE(face.checked && model.flight_record_mode());
+    model.files_dropped({"/data/b.OBS"}); // not ".obs": a flight record
+    EXPECT_EQ(model.flight_record_path(), "/data/b.OBS");
+}
+
+TEST_F(WindowModel, PlaceholdersAreSelectedOnFocusAndLineBreaksNeverGetIn) {
+    model.field_focused(control::observation_field, false);
+    model.field_focused(control::record_field, true); // a click selects on its release
+    model.field_clicked(control::record_field, true); // the user's own selection
+    model.field_clicked(control::record_field, false);
+    EXPECT_EQ(face.selected,
+              (std::vector<control>{control::observation_field, control::record_field}));
+    model.text_edited(control::observation_field, "/da\r\nta/f.obs\n");
+    EXPECT_EQ(model.observation_path(), "/data/f.obs");
+    EXPECT_EQ(face.texts[control::observation_field], "/data/f.obs");
+    model.field_focused(control::observation_field, false);
+    EXPECT_EQ(face.selected.size(), 2u);
+}
+
+TEST_F(WindowModel, TheLastPaneLineIsReplacedWithTheBreakInFrontOfIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\nx"}, {"a", "\nx"}, {"a\nb", "a\nx"}, {"a\n", "a\nx"}, {"a\nb\nc", "a\nb\nx"}};
+    for (const auto& [before, after] : cases) {
+        model.clear_status();
+        model.append_status(before);
+        model.replace_last_status_line("x");
+        EXPECT_EQ(face.pane, after) << before;
+    }
+    model.pane_edited("typed by the user");
+    model.append_status("\nmore");
+    EXPECT_EQ(face.pane, "typed by the user\nmore");
+}
+
+TEST_F(WindowModel, ARunLocksTheInputsAndGivesTheFocusBack) {
+    temp_folder folder;
+    std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs",
+                               folder / "f.obs");
+    model.text_edited(control::observation_field, folder / "f.obs");
+    model.text_edited(control::offset_field, "250");
+    face.focus_on = control::execute;
+    std::map<control, bool> during;
+    std::optional<control> focus_during;
+    face.on_pump = [&] {
+        during = face.enabled;
+        focus_during = face.focus_on;
+    };
+    model.execute();
+    for (const control c : window_model::locked_during_run) {
+        EXPECT_FALSE(during[c]);
+        EXPECT_TRUE(face.enabled[c]);
+    }
+    EXPECT_EQ(during.count(control::exit), 0u); // never disabled
+    EXPECT_EQ(focus_during, std::nullopt);
+    EXPECT_EQ(face.focus_on, control::execute);
+    EXPECT_EQ(face.pane, "processing started\n loading RINEX file, please be patient\n"
+                         "time marks, valid: 4, invalid: 2\ntime offset [ms]: 250\n"
+                         "moving events: 100%\nwriting output file\nprocessing finished\n");
+    EXPECT_GT(face.pane_ends, 0);
+    EXPECT_TRUE(exists(folder / "f_250ms_offset.obs"));
+    EXPECT_FALSE(model.running());
+}
+
+TEST_F(WindowModel, ExitOrTheCloseBoxDuringARunEndsItAtItsNextPumpAndLeavesNoOutput) {
+    for (const bool close_box : {false, true}) {
+        temp_folder folder;
+        std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs",
+                                   folder / "f.obs");
+        recording_face f;
+        window_model m(f, program_folder());
+        m.text_edited(control::observation_field, folder / "f.obs");
+        f.on_pump = [&] {
+            if (close_box)
+                EXPECT_FALSE(m.close_requested());
+            else
+                m.close_root();
+            EXPECT_FALSE(f.closed);
+            m.files_dropped({"/data/x.obs"}); // ignored during a run
+        };
+        m.execute();
+        EXPECT_TRUE(f.closed);
+        EXPECT_EQ(m.observation_path(), folder / "f.obs");
+        EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"f.obs"}) << close_box;
+    }
+    EXPECT_TRUE(model.close_requested());
+    model.close_root();
+    EXPECT_TRUE(face.closed);
+}
+
+TEST_F(WindowModel, AWarningShowsABoxAndClearsThePane) {
+    model.check_toggled(true);
+    model.execute();
+    EXPECT_EQ(face.warnings, std::vector<std::string>{"please select DJI flight record file"});
+    EXPECT_EQ(face.pane, "");
+    EXPECT_TRUE(face.enabled[control::execute]);
+}

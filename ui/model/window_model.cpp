@@ -1,0 +1,192 @@
+#include "window_model.hpp"
+
+#include "converter.hpp"
+#include "derived_paths.hpp"
+#include "header_comment.hpp"
+#include "process.hpp"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace tessivane {
+
+window_model::window_model(window_face& face, std::string script_path)
+    : face_(face), script_path_(std::move(script_path)), observation_(observation_placeholder),
+      record_(record_placeholder) {
+    face_.show_text(control::observation_field, observation_);
+    face_.show_text(control::record_field, record_);
+    face_.show_text(control::offset_field, offset_);
+    face_.show_checked(false);
+    if (!converter_beside_program(script_path_)) pane_ = converter_missing_line;
+    face_.show_pane(pane_);
+}
+
+std::string& window_model::text_of(control field) {
+    switch (field) {
+    case control::observation_field:
+        return observation_;
+    case control::record_field:
+        return record_;
+    case control::offset_field:
+        return offset_;
+    default:
+        throw std::logic_error("a control without text");
+    }
+}
+
+const std::string& window_model::text(control field) const {
+    return const_cast<window_model*>(this)->text_of(field);
+}
+
+std::string_view window_model::placeholder_of(control field) const {
+    return field == control::observation_field ? observation_placeholder
+           : field == control::record_field    ? record_placeholder
+                                               : std::string_view();
+}
+
+void window_model::set_text(control field, std::string text) {
+    text_of(field) = std::move(text);
+    face_.show_text(field, text_of(field));
+}
+
+void window_model::set_checked(bool checked) {
+    checked_ = checked;
+    face_.show_checked(checked);
+}
+
+void window_model::text_edited(control field, std::string_view text) {
+    // A path is one line: line breaks never get into a path field.
+    if (field != control::offset_field && text.find_first_of("\r\n") != std::string_view::npos) {
+        set_text(field, without_line_breaks(text));
+        return;
+    }
+    text_of(field) = text;
+}
+
+void window_model::check_toggled(bool checked) {
+    checked_ = checked;
+}
+
+void window_model::pane_edited(std::string_view text) {
+    pane_ = text;
+}
+
+void window_model::field_focused(control field, bool by_click) {
+    // Typing then replaces the placeholder; a click selects on its release instead.
+    if (!by_click && text(field) == placeholder_of(field)) face_.select_all(field);
+}
+
+void window_model::field_clicked(control field, bool text_selected) {
+    // Also a click into a field that already has the focus: the placeholder is never edited
+    // into. A drag over part of it is the user's own selection.
+    if (!text_selected && text(field) == placeholder_of(field)) face_.select_all(field);
+}
+
+void window_model::choose_pos() {
+    const auto path =
+        face_.ask_for_file({"...", "/", {{"obs files", {"*.obs"}}, {"all files", {"*"}}}});
+    if (path) set_text(control::observation_field, *path);
+}
+
+void window_model::choose_dji_fr() {
+    const auto path = face_.ask_for_file({"...",
+                                          "/",
+                                          {{"txt files", {"*.txt"}},
+                                           {"csv files", {"*.csv"}},
+                                           {"mrk files", {"*.MRK", "*.mrk"}},
+                                           {"all files", {"*"}}}});
+    if (!path) return;
+    set_checked(true);
+    set_text(control::record_field, *path);
+}
+
+void window_model::files_dropped(const std::vector<std::string>& paths) {
+    if (running_) return;
+    for (const std::string& path : paths) {
+        if (path.ends_with(".obs")) {
+            set_text(control::observation_field, path);
+        } else {
+            set_text(control::record_field, path);
+            set_checked(true);
+        }
+    }
+}
+
+void window_model::lock_inputs(bool locked) {
+    for (const control c : locked_during_run)
+        face_.enable(c, !locked);
+}
+
+void window_model::execute() {
+    if (running_) return;
+    running_ = true;
+    // The focus waits on the window itself: were it left on a control that the run disables, it
+    // would move on to Exit, and the next Space would end the program.
+    const std::optional<control> had_focus = face_.focused();
+    face_.focus_window();
+    lock_inputs(true);
+    const run_context context{script_path_, local_time_now};
+    try {
+        process(*this, context);
+    } catch (const run_cancelled&) {
+    } catch (const std::exception& e) {
+        // The pane already shows the failure; the description also goes to stderr.
+        std::cerr << "error: " << e.what() << std::endl;
+    }
+    running_ = false;
+    lock_inputs(false);
+    if (quit_requested_) {
+        face_.close_window();
+        return;
+    }
+    face_.show_pane_end();
+    // Unless the user has put it elsewhere during the run, the focus goes back where it was.
+    if (had_focus && !face_.focused()) face_.focus(*had_focus);
+}
+
+void window_model::close_root() {
+    if (running_)
+        quit_requested_ = true; // the run ends at its next pump, then the window closes
+    else
+        face_.close_window();
+}
+
+bool window_model::close_requested() {
+    if (!running_) return true;
+    quit_requested_ = true;
+    return false;
+}
+
+void window_model::clear_status() {
+    pane_.clear();
+    face_.show_pane(pane_);
+}
+
+void window_model::append_status(std::string_view text) {
+    pane_ += text;
+    face_.show_pane(pane_);
+}
+
+void window_model::replace_last_status_line(std::string_view text) {
+    // The last line goes with the line break in front of it; a new break and the text follow.
+    const std::size_t last_break = pane_.rfind('\n');
+    pane_.erase(last_break == std::string::npos ? 0 : last_break);
+    pane_ += '\n';
+    pane_ += text;
+    face_.show_pane(pane_);
+}
+
+void window_model::show_status_end() {
+    face_.show_pane_end();
+}
+
+void window_model::pump_events() {
+    face_.handle_pending_events();
+    if (quit_requested_) throw run_cancelled();
+}
+
+void window_model::show_warning(std::string_view message) {
+    face_.show_warning_box(message);
+}
+
+} // namespace tessivane

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "run_view.hpp"
+#include "window_face.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessivane {
+
+// What the window does, whatever toolkit draws it: the fields' texts, the check box and the
+// status pane, the choosers, drops, Execute and Exit, what a run locks and where the focus goes
+// after it. It is the run's view; a face only draws what it says and forwards what the user does.
+class window_model : public run_view {
+  public:
+    static constexpr std::string_view observation_placeholder = "please select RINEX file";
+    static constexpr std::string_view record_placeholder = "please select DJI flight record file";
+
+    // Puts the start state on the face: the placeholders, the offset 0, and the converter-missing
+    // line when script_path (the folder searched for the converter) does not hold it.
+    window_model(window_face& face, std::string script_path);
+
+    // The user changed a field's text (observation_field, record_field or offset_field).
+    void text_edited(control field, std::string_view text);
+    // The user ticked or cleared the check box.
+    void check_toggled(bool checked);
+    // The user changed the status pane's text.
+    void pane_edited(std::string_view text);
+    // A path field took the focus (by_click: by a mouse press, which places the cursor itself).
+    void field_focused(control field, bool by_click);
+    // A click in a path field ended; text_selected: whether the user selected some of it.
+    void field_clicked(control field, bool text_selected);
+
+    // The observation file's chooser: a chosen file fills the field; cancelling changes nothing.
+    void choose_pos();
+    // The flight record's chooser: a chosen file fills the field and ticks the check box;
+    // cancelling changes nothing.
+    void choose_dji_fr();
+    // Files dropped on the window or a field: a ".obs" file fills the observation field, any other
+    // the flight-record field and ticks the check box. Ignored during a run.
+    void files_dropped(const std::vector<std::string>& paths);
+    // Execute: one run over the fields' contents.
+    void execute();
+    // Exit: closes the window, or during a run ends it at its next pump and then closes.
+    void close_root();
+    // The window's close box: true when it may close now; during a run it behaves as Exit.
+    bool close_requested();
+
+    bool running() const { return running_; }
+    // A field's text (observation_field, record_field or offset_field).
+    const std::string& text(control field) const;
+    bool checked() const { return checked_; }
+    const std::string& pane() const { return pane_; }
+
+    // The controls a run disables; Exit and the pane stay usable.
+    static constexpr control locked_during_run[] = {control::observation_field,
+                                                    control::observation_chooser,
+                                                    control::record_check,
+                                                    control::record_field,
+                                                    control::record_chooser,
+                                                    control::offset_field,
+                                                    control::execute};
+
+    // run_view
+    void clear_status() override;
+    void append_status(std::string_view text) override;
+    void replace_last_status_line(std::string_view text) override;
+    void show_status_end() override;
+    void pump_events() override;
+    void show_warning(std::string_view message) override;
+    std::string observation_path() override { return observation_; }
+    std::string flight_record_path() override { return record_; }
+    bool flight_record_mode() override { return checked_; }
+    std::string offset_text() override { return offset_; }
+
+  private:
+    std::string& text_of(control field);
+    void set_text(control field, std::string text);
+    void set_checked(bool checked);
+    std::string_view placeholder_of(control field) const;
+    void lock_inputs(bool locked);
+
+    window_face& face_;
+    std::string script_path_;
+    std::string observation_, record_, offset_ = "0", pane_;
+    bool checked_ = false;
+    bool running_ = false, quit_requested_ = false;
+};
+
+} // namespace tessivane

@@ -1,0 +1,212 @@
+#include "main_window.hpp"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace tessivane {
+
+namespace {
+
+QString qt_text(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Qt's form of a dialog's filters: "obs files (*.obs);;all files (*)".
+QString qt_filters(const std::vector<file_filter>& filters) {
+    QStringList parts;
+    for (const file_filter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns << qt_text(pattern);
+        parts << qt_text(filter.name) + " (" + patterns.join(' ') + ")";
+    }
+    return parts.join(";;");
+}
+
+} // namespace
+
+main_window::main_window(std::string script_path) {
+    setWindowTitle("Tessivane");
+    resize(580, 400);
+    setAcceptDrops(true);
+    build_widgets();
+    open_file_ = [this](const QString& title, const QString& folder, const QString& filters) {
+        return QFileDialog::getOpenFileName(this, title, folder, filters);
+    };
+    model_ =
+        std::make_unique<window_model>(static_cast<window_face&>(*this), std::move(script_path));
+    connect_controls();
+}
+
+void main_window::connect_controls() {
+    const auto forward_text = [this](QLineEdit* field, control which) {
+        connect(field, &QLineEdit::textChanged, this, [this, which](const QString& text) {
+            if (!drawing_) model_->text_edited(which, text.toStdString());
+        });
+    };
+    forward_text(output_gps, control::observation_field);
+    forward_text(output_dji_fr, control::record_field);
+    forward_text(entry_t, control::offset_field);
+    for (const auto& [field, which] : {std::pair{output_gps, control::observation_field},
+                                       std::pair{output_dji_fr, control::record_field}}) {
+        field->on_focus = [this, which = which](bool by_click) {
+            model_->field_focused(which, by_click);
+        };
+        field->on_click = [this, which = which](bool selected) {
+            model_->field_clicked(which, selected);
+        };
+        // A file dropped on a field is dropped on the window.
+        field->setAcceptDrops(false);
+    }
+    connect(dji_chk, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!drawing_) model_->check_toggled(checked);
+    });
+    connect(processing, &QPlainTextEdit::textChanged, this, [this] {
+        if (!drawing_) model_->pane_edited(processing->toPlainText().toStdString());
+    });
+    connect(choose_pos_button, &QPushButton::clicked, this, [this] { choose_pos(); });
+    connect(choose_dji_fr_button, &QPushButton::clicked, this, [this] { choose_dji_fr(); });
+    connect(execute_button, &QPushButton::clicked, this, [this] { execute(); });
+    connect(exit_button, &QPushButton::clicked, this, [this] { close_root(); });
+}
+
+QWidget* main_window::widget_of(control which) const {
+    switch (which) {
+    case control::observation_field:
+        return output_gps;
+    case control::observation_chooser:
+        return choose_pos_button;
+    case control::record_check:
+        return dji_chk;
+    case control::record_field:
+        return output_dji_fr;
+    case control::record_chooser:
+        return choose_dji_fr_button;
+    case control::offset_field:
+        return entry_t;
+    case control::status_pane:
+        return processing;
+    case control::execute:
+        return execute_button;
+    case control::exit:
+        return exit_button;
+    }
+    return nullptr;
+}
+
+void main_window::take_dropped_files(const QStringList& paths) {
+    std::vector<std::string> dropped;
+    for (const QString& path : paths)
+        dropped.push_back(path.toStdString());
+    model_->files_dropped(dropped);
+}
+
+void main_window::closeEvent(QCloseEvent* event) {
+    if (model_->close_requested())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void main_window::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && !model_->running()) event->acceptProposedAction();
+}
+
+void main_window::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    take_dropped_files(paths);
+    event->acceptProposedAction();
+}
+
+void main_window::show_text(control field, std::string_view text) {
+    auto* edit = static_cast<QLineEdit*>(widget_of(field));
+    drawing_ = true;
+    edit->setText(qt_text(text));
+    drawing_ = false;
+}
+
+void main_window::show_checked(bool checked) {
+    drawing_ = true;
+    dji_chk->setChecked(checked);
+    drawing_ = false;
+}
+
+void main_window::show_pane(std::string_view text) {
+    // Only what changed at the end is rewritten, so the view stays where it was.
+    const QString now = qt_text(text);
+    const QString shown = processing->toPlainText();
+    qsizetype same = 0;
+    while (same < shown.size() && same < now.size() && shown[same] == now[same])
+        ++same;
+    drawing_ = true;
+    QTextCursor cursor(processing->document());
+    cursor.setPosition(int(same));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.insertText(now.mid(same));
+    drawing_ = false;
+}
+
+void main_window::show_pane_end() {
+    // A scroll bar appears or goes only on a queued call; it must be in place first, or it would
+    // cover the last line.
+    QCoreApplication::sendPostedEvents(processing, QEvent::MetaCall);
+    // The starts of the last lines: a long line is read on by scrolling right.
+    processing->horizontalScrollBar()->setValue(0);
+    processing->verticalScrollBar()->setValue(processing->verticalScrollBar()->maximum());
+}
+
+void main_window::select_all(control field) {
+    static_cast<QLineEdit*>(widget_of(field))->selectAll();
+}
+
+void main_window::enable(control which, bool enabled) {
+    widget_of(which)->setEnabled(enabled);
+}
+
+void main_window::focus_window() {
+    setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<control> main_window::focused() const {
+    for (const control c :
+         {control::observation_field, control::observation_chooser, control::record_check,
+          control::record_field, control::record_chooser, control::offset_field,
+          control::status_pane, control::execute, control::exit})
+        if (focusWidget() == widget_of(c)) return c;
+    return std::nullopt;
+}
+
+void main_window::focus(control which) {
+    widget_of(which)->setFocus(Qt::OtherFocusReason);
+}
+
+void main_window::handle_pending_events() {
+    QApplication::processEvents();
+}
+
+void main_window::show_warning_box(std::string_view message) {
+    QMessageBox::information(this, "Warning", qt_text(message));
+}
+
+std::optional<std::string> main_window::ask_for_file(const file_question& question) {
+    const QString path = open_file_(qt_text(question.title), qt_text(question.start_folder),
+                                    qt_filters(question.filters));
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+void main_window::close_window() {
+    close();
+}
+
+} // namespace tessivane
