@@ -242,7 +242,7 @@ void windows_window::show_pane(std::string_view text) {
     while (same < shown.size() && same < now.size() && shown[same] == now[same])
         ++same;
     drawing_ = true;
-    SendMessageW(pane, EM_SETSEL, same, -1);
+    SendMessageW(pane, EM_SETSEL, same, shown.size());
     SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(now.c_str() + same));
     drawing_ = false;
 }

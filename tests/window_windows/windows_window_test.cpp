@@ -1,0 +1,203 @@
+// The Windows window itself, driven through messages as the system would deliver them: it needs
+// a display (under Wine, the test script's own Xvfb).
+
+#include "converter.hpp"
+#include "native_path.hpp"
+#include "test_support.hpp"
+#include "windows_text.hpp"
+#include "windows_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <shellapi.h>
+#include <shlobj.h>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace {
+
+std::vector<std::string> boxes_seen;
+
+// Closes every "Warning" box soon after it opens, noting its text.
+void CALLBACK close_warning_boxes(HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND box = FindWindowW(L"#32770", L"Warning")) {
+        wchar_t text[512] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 512);
+        boxes_seen.push_back(utf8_from_wide(text));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+}
+
+class WindowsWindow : public ::testing::Test {
+  protected:
+    temp_folder folder;
+    windows_window window{GetModuleHandleW(nullptr), program_folder()};
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, close_warning_boxes);
+
+    WindowsWindow() {
+        // The quit message of the last test's window is not for this one's pumps.
+        drop_quit_message();
+        boxes_seen.clear();
+        window.show(SW_SHOWNORMAL);
+    }
+    ~WindowsWindow() override { KillTimer(nullptr, timer); }
+
+    static void drop_quit_message() {
+        for (MSG m; PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);)
+            ;
+    }
+
+    HWND of(control which) { return window.control_handle(which); }
+    void set_text(control which, const std::string& text) {
+        SetWindowTextW(of(which), wide_from_utf8(text).c_str());
+    }
+    std::string text(control which) {
+        std::wstring t(std::size_t(GetWindowTextLengthW(of(which))), L'\0');
+        GetWindowTextW(of(which), t.data(), int(t.size() + 1));
+        return utf8_from_wide(t);
+    }
+    // The pane as the user reads it, line breaks as LF.
+    std::string pane() {
+        std::string t = text(control::status_pane);
+        std::erase(t, '\r');
+        return t;
+    }
+    void click(control which) { SendMessageW(of(which), BM_CLICK, 0, 0); }
+    // A key pressed and released in a control, as the message loop would hand it on.
+    void key(control which, WPARAM virtual_key) {
+        for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+            MSG m{};
+            m.hwnd = of(which);
+            m.message = message;
+            m.wParam = virtual_key;
+            m.lParam = 1;
+            if (!window.handle_dialog_keys(m)) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+        }
+        window.model().pump_events();
+    }
+    std::string example_in_folder(const std::string& folder_name) {
+        std::filesystem::create_directories(path_of(folder / folder_name));
+        const std::string path = folder / (folder_name + "\\f.obs");
+        std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs",
+                                   path_of(path));
+        return path;
+    }
+    std::vector<std::string> files_beside(const std::string& path) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_of(path).parent_path()))
+            names.push_back(utf8_from_wide(entry.path().filename().wstring()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(WindowsWindow, StartsAsTheLinuxWindowDoesWithTheFocusInTheObservationField) {
+    wchar_t title[64] = {};
+    GetWindowTextW(window.handle(), title, 64);
+    EXPECT_EQ(utf8_from_wide(title), "Tessivane");
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    const int dpi = int(GetDpiForWindow(window.handle()));
+    EXPECT_EQ(client.right, MulDiv(580, dpi, 96));
+    EXPECT_EQ(client.bottom, MulDiv(400, dpi, 96));
+    EXPECT_EQ(text(control::observation_field), "please select RINEX file");
+    EXPECT_EQ(text(control::record_field), "please select DJI flight record file");
+    EXPECT_EQ(text(control::offset_field), "0");
+    EXPECT_EQ(text(control::record_check), "get events from DJI Flight Record file");
+    EXPECT_EQ(pane(), ""); // the converter is built beside the tests
+    EXPECT_EQ(GetFocus(), of(control::observation_field));
+    // Tab goes in the Linux window's order.
+    const control order[] = {control::observation_chooser,
+                             control::record_check,
+                             control::record_field,
+                             control::record_chooser,
+                             control::offset_field,
+                             control::status_pane,
+                             control::execute,
+                             control::exit};
+    control from = control::observation_field;
+    for (const control next : order) {
+        key(from, VK_TAB);
+        EXPECT_EQ(GetFocus(), of(next)) << int(next);
+        from = next;
+    }
+}
+
+TEST_F(WindowsWindow, ARunOnAUnicodePathFromTheButtons) {
+    const std::string input = example_in_folder("Flug M\xc3\xbcller");
+    set_text(control::observation_field, input);
+    set_text(control::offset_field, "250");
+    SetFocus(of(control::execute));
+    click(control::execute);
+    EXPECT_EQ(pane(), "processing started\n loading RINEX file, please be patient\n"
+                      "time marks, valid: 4, invalid: 2\ntime offset [ms]: 250\n"
+                      "moving events: 100%\nwriting output file\nprocessing finished\n");
+    EXPECT_EQ(files_beside(input),
+              (std::vector<std::string>{"f.obs", "f_250ms_offset.obs", "f_backup.obs"}));
+    EXPECT_EQ(GetFocus(), of(control::execute));
+    EXPECT_TRUE(IsWindowEnabled(of(control::observation_field)));
+    EXPECT_TRUE(boxes_seen.empty());
+}
+
+TEST_F(WindowsWindow, WarningsAreBoxesAndKeysDoWhatWindowsUsersExpect) {
+    // Enter in a field starts no run, Escape does not end the program.
+    key(control::observation_field, VK_RETURN);
+    key(control::offset_field, VK_ESCAPE);
+    EXPECT_TRUE(IsWindow(window.handle()));
+    EXPECT_EQ(pane(), "");
+    // Space on a focused button presses it once.
+    SetFocus(of(control::execute));
+    key(control::execute, VK_SPACE);
+    EXPECT_EQ(boxes_seen, std::vector<std::string>{"please select observation file"});
+    EXPECT_EQ(pane(), "");
+}
+
+TEST_F(WindowsWindow, ExitOrTheCloseBoxDuringARunLeavesNoOutputAndNoHiddenFile) {
+    for (const bool close_box : {false, true}) {
+        windows_window second(GetModuleHandleW(nullptr), program_folder());
+        second.show(SW_SHOWNORMAL);
+        const std::string input = example_in_folder(close_box ? "close" : "exit");
+        SetWindowTextW(second.control_handle(control::observation_field),
+                       wide_from_utf8(input).c_str());
+        // Handled at the run's first pump.
+        if (close_box)
+            PostMessageW(second.handle(), WM_CLOSE, 0, 0);
+        else
+            PostMessageW(second.control_handle(control::exit), BM_CLICK, 0, 0);
+        SendMessageW(second.control_handle(control::execute), BM_CLICK, 0, 0);
+        EXPECT_FALSE(IsWindow(second.handle())) << close_box;
+        EXPECT_EQ(files_beside(input), std::vector<std::string>{"f.obs"}) << close_box;
+        drop_quit_message();
+    }
+}
+
+TEST_F(WindowsWindow, DroppedFilesFillTheFieldForTheirKind) {
+    const auto drop = [&](const std::wstring& path) {
+        // What Explorer hands over: a DROPFILES header and the wide names, doubly terminated.
+        const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GHND, bytes);
+        auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+        header->pFiles = sizeof(DROPFILES);
+        header->fWide = TRUE;
+        std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), path.c_str(),
+                    path.size() * sizeof(wchar_t));
+        GlobalUnlock(memory);
+        SendMessageW(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    };
+    drop(L"C:\\Daten\\Flug M\u00fcller\\f.obs");
+    EXPECT_EQ(text(control::observation_field), "C:\\Daten\\Flug M\xc3\xbcller\\f.obs");
+    EXPECT_EQ(SendMessageW(of(control::record_check), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    drop(L"C:\\Daten\\log.txt");
+    EXPECT_EQ(text(control::record_field), "C:\\Daten\\log.txt");
+    EXPECT_EQ(SendMessageW(of(control::record_check), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(window.model().flight_record_mode());
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine on the display that scripts/run_windows_tests.sh
+# started (TESSIVANE_WINE_DISPLAY); without one the test is skipped (exit status 77).
+#
+# usage: tests/window_windows/with_display.sh WINEPREFIX WINE PROGRAM [ARGUMENTS...]
+set -euo pipefail
+prefix=$1 wine=$2
+shift 2
+if [ -z "${TESSIVANE_WINE_DISPLAY:-}" ]; then
+  echo "skipped: no display for Wine (scripts/run_windows_tests.sh starts one)"
+  exit 77
+fi
+exec env DISPLAY="$TESSIVANE_WINE_DISPLAY" WINEPREFIX="$prefix" WINEDEBUG=-all \
+  "WINEDLLOVERRIDES=mscoree=;mshtml=" "$wine" "$@"
