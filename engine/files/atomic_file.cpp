@@ -172,7 +172,7 @@ void atomic_file::link_in_place() {
     fail(EEXIST);
 }
 
-void atomic_file::commit() {
+void atomic_file::commit(const std::function<void()>&) {
     flush_buffer();
     const bool unnamed = temporary_.empty();
     if (unnamed) link_in_place();

@@ -26,8 +26,9 @@ class atomic_file {
     // Appends length bytes of the open file source_fd from offset, inside the kernel where it
     // can, in order with write().
     void write_from(int source_fd, std::uint64_t offset, std::uint64_t length);
-    // Writes out, closes and puts the file in place under its target's name.
-    void commit();
+    // Writes out, closes and puts the file in place under its target's name. Where the file is
+    // first flushed to the disk (Windows), pump is called every few milliseconds meanwhile.
+    void commit(const std::function<void()>& pump = {});
 
   private:
     friend void copy_file_atomically(const std::string&, const std::string&,

@@ -10,13 +10,16 @@
 #include "windows_text.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <windows.h>
 
 namespace tessivane {
@@ -115,15 +118,36 @@ void atomic_file::write_from(int source_fd, std::uint64_t offset, std::uint64_t 
     }
 }
 
-void atomic_file::commit() {
+void atomic_file::commit(const std::function<void()>& pump) {
     flush_buffer();
     const int fd = fd_;
     fd_ = -1;
     // On the disk before the name changes, so a crash leaves the old file or the whole new one.
-    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd)))) {
-        const std::string why = windows_error_text(GetLastError());
+    // A gigabyte takes a second to flush: that happens on a thread of its own while the caller
+    // pumps, so a window stays painted.
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    std::atomic<bool> done{false};
+    DWORD flush_error = 0;
+    {
+        std::jthread flusher([&] {
+            if (!FlushFileBuffers(handle)) flush_error = GetLastError();
+            done.store(true);
+        });
+        try {
+            while (!done.load()) {
+                if (pump) pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        } catch (...) {
+            flusher.join();
+            _close(fd);
+            throw;
+        }
+    }
+    if (flush_error != 0) {
         _close(fd);
-        throw std::runtime_error("cannot write " + target_ + ": " + why);
+        throw std::runtime_error("cannot write " + target_ + ": " +
+                                 windows_error_text(flush_error));
     }
     if (_close(fd) != 0) fail(errno);
     move_over(temporary_, target_);

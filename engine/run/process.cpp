@@ -223,7 +223,7 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
 
     if (left_out > 0) pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
     pane.append("\nwriting output file\n");
-    if (out) out->commit();
+    if (out) out->commit([&] { pane.pump(); });
     pane.append("processing finished\n");
     pane.show_end();
     return run_outcome::finished;

@@ -6,6 +6,8 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -54,14 +56,15 @@ windows_window::windows_window(HINSTANCE instance, std::string script_path) : in
     window_class.lpszClassName = class_name;
     RegisterClassExW(&window_class); // fails harmlessly when a second window registers again
     pane_brush_ = CreateSolidBrush(RGB(217, 217, 217));
-    window_ = CreateWindowExW(0, class_name, L"Tessivane", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 580, 400, nullptr, nullptr, instance, this);
+    window_ =
+        CreateWindowExW(0, class_name, L"Tessivane", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        CW_USEDEFAULT, CW_USEDEFAULT, 580, 400, nullptr, nullptr, instance, this);
     if (!window_) throw std::runtime_error("cannot create the window");
     dpi_ = GetDpiForWindow(window_);
     if (dpi_ == 0) dpi_ = 96;
     // 580 x 400 of room inside the frame, at 96 DPI.
     RECT size{0, 0, MulDiv(580, int(dpi_), 96), MulDiv(400, int(dpi_), 96)};
-    AdjustWindowRectExForDpi(&size, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi_);
+    AdjustWindowRectExForDpi(&size, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, FALSE, 0, dpi_);
     SetWindowPos(window_, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     make_fonts();
@@ -249,9 +252,16 @@ void windows_window::show_pane(std::string_view text) {
 
 void windows_window::show_pane_end() {
     // The starts of the last lines: a long line is read on by scrolling right.
+    // Scrolled only when not there already: the run asks for every event, and under Wine every
+    // scroll is a repaint.
     const HWND pane = controls_.at(control::status_pane);
-    SendMessageW(pane, WM_VSCROLL, SB_BOTTOM, 0);
-    SendMessageW(pane, WM_HSCROLL, SB_LEFT, 0);
+    SCROLLINFO vertical{};
+    vertical.cbSize = sizeof vertical;
+    vertical.fMask = SIF_ALL;
+    GetScrollInfo(pane, SB_VERT, &vertical);
+    const int bottom = vertical.nMax - std::max(int(vertical.nPage), 1) + 1;
+    if (vertical.nPos < bottom) SendMessageW(pane, WM_VSCROLL, SB_BOTTOM, 0);
+    if (GetScrollPos(pane, SB_HORZ) != 0) SendMessageW(pane, WM_HSCROLL, SB_LEFT, 0);
 }
 
 void windows_window::select_all(control field) {
@@ -276,6 +286,12 @@ void windows_window::focus(control which) {
 }
 
 void windows_window::handle_pending_events() {
+    // A run asks for every event it places. Taking messages costs a round trip to the window
+    // system each time (under Wine a few milliseconds), so they are taken at most every 10 ms:
+    // often enough for the window to repaint and answer, rarely enough not to slow the run.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_pump_ < std::chrono::milliseconds(10)) return;
+    last_pump_ = now;
     for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(int(message.wParam)); // for the main loop

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@ class windows_window : private window_face {
     HFONT font_ = nullptr, label_font_ = nullptr, bold_font_ = nullptr, button_font_ = nullptr;
     HBRUSH pane_brush_ = nullptr;
     UINT dpi_ = 96;
+    std::chrono::steady_clock::time_point last_pump_{};
     // Set while the face itself changes a control, so that the change is not forwarded back.
     bool drawing_ = false;
     std::unique_ptr<window_model> model_;

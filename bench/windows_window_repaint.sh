@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Windows window under Wine, driven as a user would on a large generated file, as
+# bench/window_repaint.sh drives the Linux one: clicks into the observation field and types the
+# path, types the offset 250, clicks Execute, and clicks Exit after the run (or EXIT_AFTER seconds
+# into it). Reports the longest time the window went without repainting during the run and the
+# time from the Exit click to the program's end. It runs build-windows/bin/windows_window_probe.exe
+# (bench/windows_window_probe.cpp) in the Windows build's Wine prefix, on an Xvfb of its own.
+#
+# Needs: xvfb, xdotool, openbox, x11-utils, python3, and the Windows build
+# (bash scripts/run_windows_tests.sh, which also makes its Wine prefix).
+#
+# usage: bench/windows_window_repaint.sh [BUILD_DIR] [WINDOWS_BUILD_DIR] [MEGABYTES] [EXIT_AFTER]
+#   BUILD_DIR holds the native generate_rinex that makes the input.
+set -euo pipefail
+build=${1:-build}
+windows_build=$(cd "${2:-build-windows}" && pwd)
+megabytes=${3:-1024}
+exit_after=${4:-}
+. "$(dirname "$0")/bench_input.sh"
+bench_input "$build" "$megabytes"
+rm -f "$work"/bench_"${megabytes}"_backup.obs "$work"/bench_"${megabytes}"_250ms_offset.obs
+cat "$input" > /dev/null # the run starts with the file in the page cache, as in run_bench.sh
+log=$(mktemp)
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+export WINEPREFIX="$windows_build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done
+openbox > /dev/null 2>&1 &
+wm=$!
+probe=""
+cleanup() {
+  [ -n "$probe" ] && kill "$probe" 2> /dev/null || true
+  kill "$wm" "$xvfb" 2> /dev/null || true
+  rm -f "$log"
+}
+trap cleanup EXIT
+sleep 0.5
+
+python3 -c 'import subprocess, sys, time
+child = subprocess.Popen(sys.argv[1:])
+child.wait()
+print("ended", time.time_ns(), file=sys.stderr)' "$wine" "$windows_build/bin/windows_window_probe.exe" 2> "$log" &
+probe=$!
+for _ in $(seq 200); do grep -q '^place exit ' "$log" && break; sleep 0.1; done
+grep -q '^place exit ' "$log" || { echo "the window did not start" >&2; exit 1; }
+click() { xdotool mousemove $(awk -v n="$1" '$1 == "place" && $2 == n { print $3, $4 }' "$log") click 1; }
+click observation
+sleep 0.2
+xdotool key End shift+Home
+xdotool type --delay 2 "Z:$input"
+click offset
+xdotool key End shift+Home
+xdotool type 250
+click execute
+if [ -n "$exit_after" ]; then
+  sleep "$exit_after"
+  click exit
+else
+  until grep -q '^run-end ' "$log"; do
+    kill -0 "$probe" 2> /dev/null || { echo "the window ended during the run" >&2; exit 1; }
+    sleep 0.1
+  done
+  sleep 0.5
+  click exit
+fi
+wait "$probe" || true
+probe=""
+
+awk '
+  $1 == "run-start" && !start { start = $2; last = $2 }
+  $1 == "paint" && start && !stop { if ($2 - last > gap) { gap = $2 - last; at = $2 }; last = $2 }
+  $1 == "run-end" && start && !stop { stop = $2; if ($2 - last > gap) { gap = $2 - last; at = $2 } }
+  $1 == "pane" && !pane { pane = substr($0, 6) }
+  $1 == "exit-click" { click = $2 }
+  $1 == "ended" { ended = $2 }
+  $1 == "hidden" && click && !hidden { hidden = $2 }
+  END {
+    if (!start || !stop) { print "no whole run was seen"; exit 1 }
+    how = (click && click < stop) ? "ended by Exit" : "ended"
+    printf "run: %.2f s, %s with the pane at \"%s\"\n", (stop - start) / 1e9, how, pane
+    printf "longest time without a repaint during the run: %d ms (ending %.2f s into the run)\n", gap / 1e6, (at - start) / 1e9
+    printf "Exit click to window gone: %d ms, to process end: %d ms\n", (hidden - click) / 1e6, (ended - click) / 1e6
+  }' "$log"
+if [ -n "$exit_after" ]; then
+  left=$(find "$work" -maxdepth 1 -name '.*' -type f | wc -l)
+  echo "temporary files left in $work: $left"
+fi
+rm -f "$work"/bench_"${megabytes}"_backup.obs "$work"/bench_"${megabytes}"_250ms_offset.obs
+[ -n "${KEEP_LOG:-}" ] && cp "$log" "$KEEP_LOG"
