@@ -19,6 +19,23 @@ int run_windows_program(HINSTANCE instance, int show,
         const std::vector<std::string> files = program_arguments(0, nullptr);
         if (!files.empty()) root.model().files_dropped(files);
         if (on_start) on_start(root);
+        // The install test's look at a started window: it writes the observation field and the
+        // status pane into the file that TESSIVANE_PRINT_STARTUP names (a window program has no
+        // standard output), then closes.
+        if (const DWORD size = GetEnvironmentVariableW(L"TESSIVANE_PRINT_STARTUP", nullptr, 0)) {
+            std::wstring path(size, L'\0');
+            path.resize(GetEnvironmentVariableW(L"TESSIVANE_PRINT_STARTUP", path.data(), size));
+            const std::string shown =
+                root.model().observation_path() + "\n" + root.model().pane() + "\n";
+            const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD written = 0;
+            const bool wrote =
+                file != INVALID_HANDLE_VALUE &&
+                WriteFile(file, shown.data(), DWORD(shown.size()), &written, nullptr);
+            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+            return wrote ? 0 : 1;
+        }
         root.show(show);
         MSG message{};
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
