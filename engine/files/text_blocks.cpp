@@ -107,7 +107,7 @@ bool block_reader::next(std::string_view& block) {
 void read_whole_file(block_reader& reader, const file_state& expected,
                      const std::function<void()>& pump,
                      const std::function<void(const file_block&)>& take) {
-    constexpr std::uint64_t bytes_between_pumps = std::uint64_t{16} << 20;
+    constexpr std::uint64_t bytes_between_pumps = std::uint64_t{4} << 20;
     std::uint64_t next_pump = reader.end_offset() + bytes_between_pumps;
     for (std::string_view block; reader.next(block);) {
         take({block, reader.block_offset(), reader.block_without_cr()});
