@@ -17,6 +17,7 @@ windows_build=$(cd "${2:-build-windows}" && pwd)
 megabytes=${3:-1024}
 exit_after=${4:-}
 . "$(dirname "$0")/bench_input.sh"
+. "$(dirname "$0")/x_display.sh"
 bench_input "$build" "$megabytes"
 rm -f "$work"/bench_"${megabytes}"_backup.obs "$work"/bench_"${megabytes}"_250ms_offset.obs
 cat "$input" > /dev/null # the run starts with the file in the page cache, as in run_bench.sh
@@ -24,22 +25,14 @@ log=$(mktemp)
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 export WINEPREFIX="$windows_build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done
-openbox > /dev/null 2>&1 &
-wm=$!
+start_display
 probe=""
 cleanup() {
   [ -n "$probe" ] && kill "$probe" 2> /dev/null || true
-  kill "$wm" "$xvfb" 2> /dev/null || true
+  stop_display
   rm -f "$log"
 }
 trap cleanup EXIT
-sleep 0.5
 
 python3 -c 'import subprocess, sys, time
 child = subprocess.Popen(sys.argv[1:])
@@ -71,21 +64,7 @@ fi
 wait "$probe" || true
 probe=""
 
-awk '
-  $1 == "run-start" && !start { start = $2; last = $2 }
-  $1 == "paint" && start && !stop { if ($2 - last > gap) { gap = $2 - last; at = $2 }; last = $2 }
-  $1 == "run-end" && start && !stop { stop = $2; if ($2 - last > gap) { gap = $2 - last; at = $2 } }
-  $1 == "pane" && !pane { pane = substr($0, 6) }
-  $1 == "exit-click" { click = $2 }
-  $1 == "ended" { ended = $2 }
-  $1 == "hidden" && click && !hidden { hidden = $2 }
-  END {
-    if (!start || !stop) { print "no whole run was seen"; exit 1 }
-    how = (click && click < stop) ? "ended by Exit" : "ended"
-    printf "run: %.2f s, %s with the pane at \"%s\"\n", (stop - start) / 1e9, how, pane
-    printf "longest time without a repaint during the run: %d ms (ending %.2f s into the run)\n", gap / 1e6, (at - start) / 1e9
-    printf "Exit click to window gone: %d ms, to process end: %d ms\n", (hidden - click) / 1e6, (ended - click) / 1e6
-  }' "$log"
+awk -f "$(dirname "$0")/repaint_report.awk" "$log"
 if [ -n "$exit_after" ]; then
   left=$(find "$work" -maxdepth 1 -name '.*' -type f | wc -l)
   echo "temporary files left in $work: $left"

@@ -9,6 +9,7 @@
 # usage: docs/windows_screenshot.sh [WINDOWS_BUILD_DIR]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+. "$source_dir/bench/x_display.sh"
 windows_build=$(cd "${1:-build-windows}" && pwd)
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 export WINEPREFIX="$windows_build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -19,22 +20,14 @@ mkdir -p "$work"
 log=$work/log
 cp "$source_dir/examples/flight_0507.obs" "$work/"
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.05; done
-openbox > /dev/null 2>&1 &
-wm=$!
+start_display 1024x768
 probe=""
 cleanup() {
   [ -n "$probe" ] && kill "$probe" 2> /dev/null || true
-  kill "$wm" "$xvfb" 2> /dev/null || true
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-sleep 0.5
 
 "$wine" "$windows_build/bin/windows_window_probe.exe" 2> "$log" &
 probe=$!
