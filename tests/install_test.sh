@@ -111,4 +111,8 @@ done
 dpkg-deb -c "$deb" >"$scratch/contents"
 grep -q ' \./usr/bin/tessivane-cli -> \.\./lib/tessivane/tessivane-cli$' "$scratch/contents" ||
   fail "package lacks the tessivane-cli link"
+for example in "$source"/examples/*; do
+  grep -q " \./usr/share/doc/tessivane/examples/$(basename "$example")\$" "$scratch/contents" ||
+    fail "package lacks the example $(basename "$example")"
+done
 echo "installed and packaged: $(basename "$deb")"

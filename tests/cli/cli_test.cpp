@@ -1,9 +1,11 @@
 #include "cli_main.hpp"
 #include "converter.hpp"
+#include "native_path.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 
@@ -230,3 +232,66 @@ TEST(Cli, TheProgramWithTheExampleMrk) {
                            "offset, 2024-05-07 12:00:00");
     EXPECT_EQ(written, native_text(expected));
 }
+
+#ifdef _WIN32
+namespace {
+
+// The files a report of several runs names, in its order.
+std::vector<std::string> reported_files(const std::string& out) {
+    std::vector<std::string> files;
+    const std::regex heading("^==> (.*) <==$", std::regex::multiline);
+    for (std::sregex_iterator at(out.begin(), out.end(), heading), end; at != end; ++at)
+        files.push_back((*at)[1]);
+    return files;
+}
+
+} // namespace
+
+TEST(Cli, WildcardsInAPathsLastPartRunEveryMatchingFileInNameOrder) {
+    // cmd hands "*" and "?" to the program, which must expand them itself.
+    temp_folder folder;
+    // Name order compares capitals, as NTFS lists a folder: "FIGHT" before "F_A".
+    const std::vector<std::string> in_order = {"fight", "f_a", "F_B", "f_c", "F_D", "f_e", "f_f"};
+    for (const std::string& name : in_order)
+        write_bytes(folder / name + ".obs", one_mark_file);
+    std::vector<std::string> others = {"other.obs", "flight_x.obsx", "f_y.txt", "nodot"};
+    for (const std::string& name : others)
+        write_bytes(folder / name, one_mark_file);
+    std::filesystem::create_directory(path_of(folder / "f_z.obs"));
+
+    // Each is run, in name order; "flight_x.obsx" matches "f*.obs" through its
+    // short name "FLIGHT~1.OBS", but the long name decides; the folder "f_z.obs" is not run.
+    auto [status, out] = run_program({cli_program(), "-t", "50", folder / "f*.obs"});
+    EXPECT_EQ(status, cli_finished) << out;
+    std::vector<std::string> expected, written = others;
+    for (const std::string& name : in_order) {
+        expected.push_back(folder / name + ".obs");
+        for (const char* ending : {".obs", "_50ms_offset.obs", "_backup.obs"})
+            written.push_back(name + ending);
+    }
+    EXPECT_EQ(reported_files(out), expected);
+    written.push_back("f_z.obs");
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(files_in(folder.path()), written);
+
+    // '?' is one character; the folder part stays as typed, here with forward slashes.
+    std::string typed_folder = folder / "";
+    std::replace(typed_folder.begin(), typed_folder.end(), '\\', '/');
+    std::tie(status, out) = run_program({cli_program(), "--list", typed_folder + "?_?.obs"});
+    EXPECT_EQ(status, cli_finished) << out;
+    expected.clear();
+    for (const std::string& name : in_order)
+        if (name.size() == 3) expected.push_back(typed_folder + name + ".obs");
+    EXPECT_EQ(reported_files(out), expected);
+
+    // What matches nothing reaches the run as typed; "*.*" also takes names without a dot.
+    std::tie(status, out) =
+        run_program({cli_program(), "--list", folder / "none*.obs", folder / "nodot*.*"});
+    EXPECT_EQ(status, cli_failed) << out;
+    EXPECT_EQ(reported_files(out),
+              (std::vector<std::string>{folder / "none*.obs", folder / "nodot"}));
+    EXPECT_NE(out.find("error: " + folder / "none*.obs" + ": cannot read " + folder / "none*.obs"),
+              std::string::npos)
+        << out;
+}
+#endif
