@@ -60,6 +60,7 @@ atomic_file::atomic_file(std::string target) : target_(std::move(target)) {
                                         FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
+            unfinished_file_made(slot_);
             fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
             if (fd_ >= 0) return;
             CloseHandle(file);

@@ -22,15 +22,19 @@ temporary_file::temporary_file(std::string_view suffix) {
         std::snprintf(name, sizeof name, "tessivane-%012llx",
                       static_cast<unsigned long long>(generator() & 0xffffffffffffull));
         const std::string path = text_of(folder / path_of(std::string(name) + std::string(suffix)));
+        const int slot = register_unfinished_file(-1, path);
         const HANDLE file = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                         CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
+            unfinished_file_made(slot);
             CloseHandle(file);
             path_ = path;
-            slot_ = register_unfinished_file(-1, path_);
+            slot_ = slot;
             return;
         }
-        if (const DWORD code = GetLastError(); code != ERROR_FILE_EXISTS)
+        const DWORD code = GetLastError();
+        unregister_unfinished_file(slot);
+        if (code != ERROR_FILE_EXISTS)
             throw std::runtime_error("cannot make a temporary file in " + text_of(folder) + ": " +
                                      windows_error_text(code));
     }

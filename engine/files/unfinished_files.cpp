@@ -39,6 +39,8 @@ int register_unfinished_file(int folder_fd, std::string_view name) noexcept {
     return -1;
 }
 
+void unfinished_file_made(int) noexcept {}
+
 void unregister_unfinished_file(int slot) noexcept {
     if (slot >= 0 && slot < slots) table[slot].state.store(free_slot);
 }

@@ -12,6 +12,11 @@ namespace tessivane {
 // file then just is not removed on a signal).
 int register_unfinished_file(int folder_fd, std::string_view name) noexcept;
 
+// Says that the registered file now exists. On Windows the interrupt handler runs beside the
+// program, so it waits for a file registered but not yet made rather than miss it; on POSIX
+// systems the handler interrupts the program itself, so nothing is made after it (no-op).
+void unfinished_file_made(int slot) noexcept;
+
 // Forgets a slot; -1 is ignored.
 void unregister_unfinished_file(int slot) noexcept;
 

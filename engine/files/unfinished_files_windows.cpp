@@ -12,7 +12,8 @@ namespace {
 constexpr int slots = 16;
 constexpr int max_path = 1024;
 
-enum slot_state : int { free_slot, filling, ready };
+// A slot is filled, then holds a name whose file is being made, then one whose file exists.
+enum slot_state : int { free_slot, filling, being_made, ready };
 
 struct entry {
     std::atomic<int> state{free_slot};
@@ -35,10 +36,14 @@ int register_unfinished_file(int, std::string_view name) noexcept {
             return -1;
         }
         table[i].path[length] = L'\0';
-        table[i].state.store(ready);
+        table[i].state.store(being_made);
         return i;
     }
     return -1;
+}
+
+void unfinished_file_made(int slot) noexcept {
+    if (slot >= 0 && slot < slots) table[slot].state.store(ready);
 }
 
 void unregister_unfinished_file(int slot) noexcept {
@@ -46,8 +51,13 @@ void unregister_unfinished_file(int slot) noexcept {
 }
 
 void remove_registered_unfinished_files() noexcept {
-    for (entry& e : table)
+    // The console handler's thread runs beside the program: a file still being made is waited
+    // for (the program goes on until it exits), else it would appear after this and stay.
+    for (entry& e : table) {
+        for (int waited = 0; e.state.load() == being_made && waited < 5000; ++waited)
+            Sleep(1);
         if (e.state.load() == ready) DeleteFileW(e.path);
+    }
 }
 
 } // namespace tessivane
