@@ -22,7 +22,8 @@ constexpr const char* usage_text =
 constexpr const char* help_text =
     "Shifts the valid time marks (epoch flag 5) of RINEX 3 observation files by an offset in\n"
     "milliseconds, puts each in front of the next epoch, drops invalid time marks, and writes\n"
-    "NAME_<MS>ms_offset.obs beside each input, with a byte-exact NAME_backup.obs.\n\n"
+    "NAME_<MS>ms_offset.obs beside each input, with a byte-exact NAME_backup.obs (NAME.rnx and\n"
+    "NAME.24o get NAME_<MS>ms_offset.rnx, NAME_backup.24o and so on).\n\n"
     "  -t, --offset MS           camera delay in milliseconds (default 0)\n"
     "  -f, --flight-record FILE  take the events from a flight record (.csv, .txt converted by\n"
     "                            TXTlogToCSVtool, or a DJI RTK drone's .MRK); the output is\n"

@@ -146,7 +146,7 @@ std::string replacement_comment_text(std::string_view dji_fr_file) {
 }
 
 std::string replaced_output_path(std::string_view log_file) {
-    return replace_in_file_name(log_file, ".obs", "_tm_replaced .obs");
+    return beside_observation_file(log_file, "_tm_replaced ");
 }
 
 } // namespace tessivane

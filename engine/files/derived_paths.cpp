@@ -2,6 +2,8 @@
 
 #include "text_util.hpp"
 
+#include <cctype>
+
 namespace tessivane {
 
 namespace {
@@ -24,6 +26,38 @@ std::string replace_in_file_name(std::string_view path, std::string_view from,
     std::string out(path.substr(0, path.size() - name.size()));
     out += replace_all(name, from, to);
     return out;
+}
+
+namespace {
+
+// The ending of a long RINEX name (".rnx") or a short one (".24o"), or nothing.
+std::string_view rinex_ending(std::string_view name) {
+    if (name.ends_with(".rnx") && name.size() > 4) return name.substr(name.size() - 4);
+    if (name.size() > 4 && name[name.size() - 4] == '.' &&
+        std::isdigit(static_cast<unsigned char>(name[name.size() - 3])) &&
+        std::isdigit(static_cast<unsigned char>(name[name.size() - 2])) &&
+        (name.back() == 'o' || name.back() == 'O'))
+        return name.substr(name.size() - 4);
+    return {};
+}
+
+} // namespace
+
+std::string beside_observation_file(std::string_view path, std::string_view piece) {
+    const std::string_view name = file_name_of(path);
+    if (name.find(".obs") != std::string_view::npos)
+        return replace_in_file_name(path, ".obs", std::string(piece) + ".obs");
+    const std::string_view ending = rinex_ending(name);
+    if (ending.empty()) return std::string(path);
+    std::string out(path.substr(0, path.size() - ending.size()));
+    out += piece;
+    out += ending;
+    return out;
+}
+
+bool names_observation_file(std::string_view path) {
+    const std::string_view name = file_name_of(path);
+    return name.find(".obs") != std::string_view::npos || !rinex_ending(name).empty();
 }
 
 std::string without_line_breaks(std::string_view text) {

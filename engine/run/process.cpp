@@ -34,7 +34,7 @@ std::string percent_text(std::size_t taken, std::size_t total) {
 }
 
 std::string backup_path_for(const std::string& log_file) {
-    return replace_in_file_name(log_file, ".obs", "_backup.obs");
+    return beside_observation_file(log_file, "_backup");
 }
 
 // Starts the backup beside the input, noting the input's state first; the run reads the input
@@ -44,7 +44,8 @@ std::unique_ptr<background_copy> start_backup(const std::string& log_file,
     const std::string backup = backup_path_for(log_file);
     if (backup == log_file)
         throw std::runtime_error("cannot back up " + log_file +
-                                 ": its file name holds no \".obs\"");
+                                 ": its file name holds no \".obs\" and does not end in \".rnx\" "
+                                 "or \".YYo\"");
     require_regular_file(log_file);
     state_before = state_of(log_file);
     return std::make_unique<background_copy>(log_file, backup);
@@ -52,10 +53,7 @@ std::unique_ptr<background_copy> start_backup(const std::string& log_file,
 
 std::string output_path_for(const std::string& log_file, long long offset, bool replaced) {
     if (replaced) return replaced_output_path(log_file);
-    std::string ending = "_";
-    ending += std::to_string(offset);
-    ending += "ms_offset.obs";
-    return replace_in_file_name(log_file, ".obs", ending);
+    return beside_observation_file(log_file, "_" + std::to_string(offset) + "ms_offset");
 }
 
 // How a flight record is converted: never over the observation file, its backup or its output,

@@ -304,3 +304,13 @@ TEST_F(FlightRecordTest, WithoutWritingALogIsConvertedIntoATemporaryFile) {
     EXPECT_EQ(files_in(temporaries.path()), std::vector<std::string>{});
 #endif
 }
+
+TEST_F(FlightRecordTest, AShortRinexNameGetsTheReplacedNameBeforeItsEnding) {
+    write_bytes(folder / "site1230.24o", observation);
+    write_bytes(folder / "record.csv", "t,p\n2024/05/07 09:05:03.1,Yes\n");
+    view.observation = folder / "site1230.24o";
+    view.flight_record = folder / "record.csv";
+    ASSERT_EQ(run_failure(), "");
+    EXPECT_TRUE(exists(folder / "site1230_tm_replaced .24o"));
+    EXPECT_EQ(read_bytes(folder / "site1230_backup.24o"), observation);
+}

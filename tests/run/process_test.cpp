@@ -125,6 +125,23 @@ TEST_F(ProcessTest, BlanksAfterTheCountDoNotHideAMark) {
     EXPECT_EQ(read_bytes(folder / "flight_250ms_offset.obs"), native_text(expected));
 }
 
+TEST_F(ProcessTest, RinexNamesGetTheirPiecesInFrontOfTheEnding) {
+    for (const std::string name : {"ABMF00GLP_R_20181330000_01D_30S_MO.rnx", "site1230.24o"}) {
+        temp_folder here;
+        write_bytes(here / name, worked_example);
+        recording_view v;
+        v.observation = here / name;
+        v.offset = "250";
+        ASSERT_EQ(process(v, test_context()), run_outcome::finished) << name;
+        const std::string stem = name.substr(0, name.size() - 4),
+                          ending = name.substr(name.size() - 4);
+        EXPECT_EQ(files_in(here.path()),
+                  (std::vector<std::string>{name, stem + "_250ms_offset" + ending,
+                                            stem + "_backup" + ending}));
+        EXPECT_EQ(read_bytes(here / (stem + "_backup" + ending)), worked_example);
+    }
+}
+
 TEST_F(ProcessTest, ZeroAndNegativeOffsets) {
     ASSERT_EQ(run(worked_example, "0").failure, "");
     const std::string zero = read_bytes(folder / "flight_0ms_offset.obs");
@@ -195,7 +212,7 @@ TEST_F(ProcessTest, FailuresNameTheFileAndLeaveNothingBehind) {
     } cases[] = {
         {worked_example, "", "flight.obs", "offset '' is not a number"},
         {worked_example, "abc", "flight.obs", "offset 'abc' is not a number"},
-        {worked_example, "0", "flight.rnx", "holds no \".obs\""},
+        {worked_example, "0", "flight.dat", "holds no \".obs\" and does not end in \".rnx\""},
         {header + epoch("03.0000000") + "> 2024 05 07 09 05 0x.1230000  5  0\n" +
              epoch("03.2000000"),
          "0", "flight.obs", "flight.obs, line 7: time text does not read"},

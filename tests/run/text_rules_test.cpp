@@ -34,6 +34,27 @@ TEST(DerivedPaths, OnlyTheFileNameChanges) {
     EXPECT_EQ(without_line_breaks("/data/\nflight.obs\r\n"), "/data/flight.obs");
 }
 
+TEST(DerivedPaths, FilesBesideAnObservationFile) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/d/flight.obs", "/d/flight_backup.obs"},
+        {"/d/a.obs.obs", "/d/a_backup.obs_backup.obs"},
+        {"/x.obs/ABMF00GLP_R_20181330000_01D_30S_MO.rnx",
+         "/x.obs/ABMF00GLP_R_20181330000_01D_30S_MO_backup.rnx"},
+        {"/d/site1230.24o", "/d/site1230_backup.24o"},
+        {"/d/SITE1230.24O", "/d/SITE1230_backup.24O"},
+        {"/d/a.obs.rnx", "/d/a_backup.obs.rnx"}, // a name with ".obs" keeps its rule
+        {"/d/flight.dat", "/d/flight.dat"},
+        {"/d/flight.rnx.gz", "/d/flight.rnx.gz"},
+        {"/d/flight.2xo", "/d/flight.2xo"},
+        {"/d/.rnx", "/d/.rnx"},
+        {"/d/flight.RNX", "/d/flight.RNX"},
+    };
+    for (const auto& [path, backup] : cases) {
+        EXPECT_EQ(beside_observation_file(path, "_backup"), backup) << path;
+        EXPECT_EQ(names_observation_file(path), backup != path) << path;
+    }
+}
+
 TEST(DerivedPaths, SuffixOfTheFileName) {
     EXPECT_EQ(file_suffix("/a.txt/record.txt"), ".txt");
     EXPECT_EQ(file_suffix("/a.txt/record"), "");

@@ -206,10 +206,12 @@ class window_test : public QObject {
         window.choose_dji_fr();
         QVERIFY(!window.dji_chk->isChecked());
         QCOMPARE(window.output_dji_fr->text(), QString("please select DJI flight record file"));
-        QCOMPARE(asked, QStringList({"...|/|obs files (*.obs);;all files (*)",
-                                     "...|/|obs files (*.obs);;all files (*)",
-                                     "...|/|txt files (*.txt);;csv files (*.csv);;"
-                                     "mrk files (*.MRK *.mrk);;all files (*)"}));
+        QCOMPARE(
+            asked,
+            QStringList({"...|/|obs files (*.obs);;RINEX files (*.rnx *.??o *.??O);;all files (*)",
+                         "...|/|obs files (*.obs);;RINEX files (*.rnx *.??o *.??O);;all files (*)",
+                         "...|/|txt files (*.txt);;csv files (*.csv);;"
+                         "mrk files (*.MRK *.mrk);;all files (*)"}));
 
         window.dji_chk->setChecked(false);
         window.take_dropped_files({"/data/a.obs", "/data/log.txt"});

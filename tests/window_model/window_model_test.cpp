@@ -101,7 +101,8 @@ TEST_F(WindowModel, ChoosersFillTheirFieldsAndCancelChangesNothing) {
     EXPECT_TRUE(face.checked && model.flight_record_mode());
     EXPECT_EQ(face.texts[control::record_field], "/data/log.txt");
     ASSERT_EQ(face.questions.size(), 4u);
-    EXPECT_EQ(filter_text(face.questions[0]), "...|/|obs files:*.obs |all files:* ");
+    EXPECT_EQ(filter_text(face.questions[0]),
+              "...|/|obs files:*.obs |RINEX files:*.rnx *.??o *.??O |all files:* ");
     EXPECT_EQ(filter_text(face.questions[3]),
               "...|/|txt files:*.txt |csv files:*.csv |mrk files:*.MRK *.mrk |all files:* ");
 }
@@ -113,6 +114,8 @@ TEST_F(WindowModel, DropsFillTheFieldByTheFilesKind) {
     EXPECT_TRUE(face.checked && model.flight_record_mode());
     model.files_dropped({"/data/b.OBS"}); // not ".obs": a flight record
     EXPECT_EQ(model.flight_record_path(), "/data/b.OBS");
+    model.files_dropped({"/data/site1230.24o"});
+    EXPECT_EQ(model.observation_path(), "/data/site1230.24o");
 }
 
 TEST_F(WindowModel, PlaceholdersAreSelectedOnFocusAndLineBreaksNeverGetIn) {

@@ -83,8 +83,11 @@ void window_model::field_clicked(control field, bool text_selected) {
 }
 
 void window_model::choose_pos() {
-    const auto path =
-        face_.ask_for_file({"...", "/", {{"obs files", {"*.obs"}}, {"all files", {"*"}}}});
+    const auto path = face_.ask_for_file({"...",
+                                          "/",
+                                          {{"obs files", {"*.obs"}},
+                                           {"RINEX files", {"*.rnx", "*.??o", "*.??O"}},
+                                           {"all files", {"*"}}}});
     if (path) set_text(control::observation_field, *path);
 }
 
@@ -103,7 +106,7 @@ void window_model::choose_dji_fr() {
 void window_model::files_dropped(const std::vector<std::string>& paths) {
     if (running_) return;
     for (const std::string& path : paths) {
-        if (path.ends_with(".obs")) {
+        if (names_observation_file(path)) {
             set_text(control::observation_field, path);
         } else {
             set_text(control::record_field, path);

@@ -37,8 +37,9 @@ class window_model : public run_view {
     // The flight record's chooser: a chosen file fills the field and ticks the check box;
     // cancelling changes nothing.
     void choose_dji_fr();
-    // Files dropped on the window or a field: a ".obs" file fills the observation field, any other
-    // the flight-record field and ticks the check box. Ignored during a run.
+    // Files dropped on the window or a field: an observation file (".obs" in its name, or ending in
+    // ".rnx" or ".YYo") fills the observation field, any other the flight-record field and ticks
+    // the check box. Ignored during a run.
     void files_dropped(const std::vector<std::string>& paths);
     // Execute: one run over the fields' contents.
     void execute();
