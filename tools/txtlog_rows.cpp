@@ -56,13 +56,14 @@ std::string csv_stamp(const std::string& date, const std::string& time) {
 
 } // namespace
 
-std::optional<std::string> csv_row_of(std::string_view line) {
+std::optional<std::string> csv_row_of(std::string_view line, std::size_t line_number) {
     const std::vector<std::string> fields = split_fields(line);
     if (fields.empty() || fields[0].starts_with('#')) return std::nullopt;
     if (fields.size() < 3) throw std::runtime_error("a record needs DATE TIME PHOTO");
     if (fields[2] != "0" && fields[2] != "1")
         throw std::runtime_error("PHOTO must be 0 or 1, not '" + fields[2] + "'");
-    std::string row = csv_stamp(fields[0], fields[1]) + (fields[2] == "1" ? ",Yes" : ",No");
+    std::string row = csv_stamp(fields[0], fields[1]) + (fields[2] == "1" ? ",Yes," : ",No,") +
+                      std::to_string(line_number);
     for (std::size_t i = 3; i < fields.size(); ++i)
         row += "," + fields[i];
     return row + "\n";

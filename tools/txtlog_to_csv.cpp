@@ -8,10 +8,11 @@
 // tabs; any further fields are copied to the CSV as they stand.
 //
 // Output: a header row, then per record
-//   YYYY/MM/DD hh:mm:ss.ffffff,Yes|No[,further fields...]
+//   YYYY/MM/DD hh:mm:ss.ffffff,Yes|No,LINE[,further fields...]
+// where LINE is the record's line in the text log.
 //
 // Usage: TXTlogToCSVtool IN.txt OUT.csv. On bad input it names the line on stderr, exits with 1
-// and leaves no CSV behind.
+// and leaves no CSV behind. --help prints the usage.
 
 #include "atomic_file.hpp"
 #include "file_checks.hpp"
@@ -28,6 +29,11 @@
 
 namespace {
 
+constexpr const char* usage =
+    "usage: TXTlogToCSVtool IN.txt OUT.csv\n"
+    "Turns a text flight log (DATE TIME PHOTO [LATITUDE LONGITUDE HEIGHT] per line) into the\n"
+    "CSV that Tessivane reads: time stamp, Yes or No, the log's line, further fields.\n";
+
 void convert(const std::string& in_path, const std::string& out_path) {
     tessivane::require_regular_file(in_path);
     tessivane::line_reader reader(in_path);
@@ -35,7 +41,7 @@ void convert(const std::string& in_path, const std::string& out_path) {
     out.write(tessivane::native_line_ends(tessivane::csv_header_row));
     for (tessivane::text_line line; reader.next(line);) {
         try {
-            if (const auto row = tessivane::csv_row_of(line.text))
+            if (const auto row = tessivane::csv_row_of(line.text, reader.line_number()))
                 out.write(tessivane::native_line_ends(*row));
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(in_path + ", line " + std::to_string(reader.line_number()) +
@@ -50,8 +56,12 @@ void convert(const std::string& in_path, const std::string& out_path) {
 int main(int argc, char** argv) {
     tessivane::install_interrupt_cleanup();
     const std::vector<std::string> args = tessivane::program_arguments(argc, argv);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: TXTlogToCSVtool IN.txt OUT.csv\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     try {

@@ -58,14 +58,29 @@ struct running_child {
     }
 };
 
+// Closes the read end of the error pipe on every way out.
+struct pipe_end {
+    int fd;
+    ~pipe_end() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 } // namespace
 
-void run_converter(const std::string& script_path, const std::string& txt_path,
-                   const std::string& csv_path, const std::function<void()>& pump) {
+converter_result run_converter(const std::string& script_path, const std::string& txt_path,
+                               const std::string& csv_path, const std::function<void()>& pump) {
+    converter_result result;
     const std::optional<std::string> program = find_converter(script_path);
-    if (!program) return; // the missing CSV file then tells
+    if (!program) {
+        result.found = false;
+        return result;
+    }
     const char* argv[] = {program->c_str(), txt_path.c_str(), csv_path.c_str(), nullptr};
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    // Its error stream comes back through a pipe, so a failure can say why.
+    int errors[2] = {-1, -1};
+    if (::pipe2(errors, O_CLOEXEC) != 0) errors[0] = errors[1] = -1;
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -78,19 +93,40 @@ void run_converter(const std::string& script_path, const std::string& txt_path,
             ::dup2(null, STDIN_FILENO);
             ::dup2(null, STDOUT_FILENO);
         }
+        if (errors[1] >= 0) ::dup2(errors[1], STDERR_FILENO);
         if (::chdir(script_path.c_str()) != 0) ::_exit(127);
         ::execv(argv[0], const_cast<char* const*>(argv));
         ::_exit(127);
     }
     if (null >= 0) ::close(null);
-    if (child < 0) return;
+    if (errors[1] >= 0) ::close(errors[1]);
+    const pipe_end error_stream{errors[0]};
+    if (child < 0) {
+        result.found = false;
+        return result;
+    }
     ::setpgid(child, child); // also here, so the group exists before anyone signals it
     running_child guard{child, register_running(child)};
+    if (error_stream.fd >= 0) ::fcntl(error_stream.fd, F_SETFL, O_NONBLOCK);
+    last_line_keeper error_lines;
+    const auto read_errors = [&] {
+        char buffer[4096];
+        for (ssize_t got; error_stream.fd >= 0 &&
+                          (got = ::read(error_stream.fd, buffer, sizeof buffer)) > 0;)
+            error_lines.add(std::string_view(buffer, std::size_t(got)));
+    };
     for (;;) {
-        const pid_t done = ::waitpid(child, nullptr, WNOHANG);
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        read_errors();
         if (done == child || (done < 0 && errno != EINTR)) {
             guard.reaped = true;
-            return;
+            result.exited_normally = done == child && WIFEXITED(status);
+            result.exit_status = result.exited_normally ? WEXITSTATUS(status) : -1;
+            result.last_error_line = error_lines.last_line();
+            // A program that could not be started at all ends with 127 before it says anything.
+            if (result.exit_status == 127 && result.last_error_line.empty()) result.found = false;
+            return result;
         }
         pump();
         sleep_ms(20);

@@ -74,28 +74,60 @@ struct child_guard {
     }
 };
 
+// Takes what the converter wrote to its error stream so far, without waiting.
+void read_available(HANDLE pipe, last_line_keeper& lines) {
+    for (;;) {
+        DWORD available = 0;
+        if (!pipe || !PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) ||
+            available == 0)
+            return;
+        char buffer[4096];
+        DWORD got = 0;
+        if (!ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, &got,
+                      nullptr) ||
+            got == 0)
+            return;
+        lines.add(std::string_view(buffer, got));
+    }
+}
+
+// Closes a handle on every way out.
+struct handle_closer {
+    HANDLE handle;
+    ~handle_closer() { close_if_open(handle); }
+};
+
 } // namespace
 
-void run_converter(const std::string& script_path, const std::string& txt_path,
-                   const std::string& csv_path, const std::function<void()>& pump) {
+converter_result run_converter(const std::string& script_path, const std::string& txt_path,
+                               const std::string& csv_path, const std::function<void()>& pump) {
+    converter_result result;
     const std::optional<std::string> program = find_converter(script_path);
-    if (!program) return; // the missing CSV file then tells
+    if (!program) {
+        result.found = false;
+        return result;
+    }
     const std::wstring application = wide_from_utf8(*program);
     std::wstring command_line =
         wide_from_utf8(windows_command_line({*program, txt_path, csv_path}));
     const std::wstring folder = wide_from_utf8(script_path);
 
-    // It reads nothing of ours, and its output must not mix into ours.
+    // It reads nothing of ours, its output must not mix into ours, and its error stream comes
+    // back through a pipe so that a failure can say why.
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const HANDLE null =
         CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE error_read = nullptr, error_write = nullptr;
+    if (!CreatePipe(&error_read, &error_write, &inherit, 0)) error_read = error_write = nullptr;
+    if (error_read) SetHandleInformation(error_read, HANDLE_FLAG_INHERIT, 0);
+    const handle_closer error_stream{error_read};
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = null;
     startup.hStdOutput = null;
-    startup.hStdError = inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    startup.hStdError = error_write ? error_write : inheritable(GetStdHandle(STD_ERROR_HANDLE));
     PROCESS_INFORMATION started{};
     // Suspended until it is in its job, so that nothing it starts escapes the job.
     const BOOL made = CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr,
@@ -103,7 +135,10 @@ void run_converter(const std::string& script_path, const std::string& txt_path,
                                      folder.c_str(), &startup, &started);
     close_if_open(null);
     close_if_open(startup.hStdError);
-    if (!made) return;
+    if (!made) {
+        result.found = false;
+        return result;
+    }
     child_guard guard;
     guard.child.process = started.hProcess;
     guard.child.job = make_job();
@@ -114,11 +149,17 @@ void run_converter(const std::string& script_path, const std::string& txt_path,
     guard.slot = register_running(&guard.child);
     ResumeThread(started.hThread);
     CloseHandle(started.hThread);
+    last_line_keeper error_lines;
     for (;;) {
         const DWORD waited = WaitForSingleObject(started.hProcess, 20);
+        read_available(error_read, error_lines);
         if (waited != WAIT_TIMEOUT) {
             guard.ended = waited == WAIT_OBJECT_0;
-            return;
+            DWORD status = 1;
+            result.exited_normally = guard.ended && GetExitCodeProcess(started.hProcess, &status);
+            result.exit_status = result.exited_normally ? int(status) : -1;
+            result.last_error_line = error_lines.last_line();
+            return result;
         }
         pump();
     }

@@ -1,22 +1,13 @@
 #include "flight_record.hpp"
 
-#include "converter.hpp"
 #include "derived_paths.hpp"
 #include "file_checks.hpp"
 #include "line_reader.hpp"
-#include "mrk_record.hpp"
-#include "native_path.hpp"
-#include "temporary_file.hpp"
 #include "time_fields.hpp"
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace tessivane {
-
-namespace {
-constexpr std::string_view flight_record_placeholder = "please select DJI flight record file";
-}
 
 std::string_view file_suffix(std::string_view path) {
     const std::string_view name = file_name_of(path);
@@ -41,12 +32,61 @@ date_time parse_flight_stamp(std::string_view text) {
     }
 }
 
-std::vector<record_event> read_flight_record_csv(const std::string& path, status_pane& pane,
-                                                 std::string_view shown_as) {
-    std::vector<record_event> events;
+namespace {
+
+// The line of a converted text log that the converter wrote into a row, if it did.
+std::size_t log_line_of(std::string_view row, std::size_t column) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < column; ++i) {
+        start = row.find(',', start);
+        if (start == std::string_view::npos) return 0;
+        ++start;
+    }
+    const std::string_view field = row.substr(start, row.find(',', start) - start);
+    std::size_t value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9' || value > 1'000'000'000'000) return 0;
+        value = value * 10 + std::size_t(c - '0');
+    }
+    return value;
+}
+
+// The UTF-8 byte order mark some exports begin with.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+} // namespace
+
+flight_record_csv read_flight_record_csv(const std::string& path,
+                                         const std::function<void()>& pump,
+                                         std::string_view shown_as) {
+    flight_record_csv record;
     require_regular_file(path);
-    line_reader reader(path);
     const std::string shown(shown_as.empty() ? std::string_view(path) : shown_as);
+    flight_log_columns columns;
+    {
+        // The header row, after a "sep=," line that spreadsheet exports put first.
+        line_reader reader(path);
+        text_line line;
+        for (bool first = true; reader.next(line); first = false) {
+            std::string_view text = line.text;
+            if (first && text.starts_with(byte_order_mark)) text.remove_prefix(3);
+            if (first && text.starts_with("sep=")) continue;
+            try {
+                columns = recognise_flight_log_header(text);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(shown + ", line " + std::to_string(reader.line_number()) +
+                                         ": " + e.what());
+            }
+            if (columns.dialect != flight_log_dialect::converter) {
+                record.dialect = columns.dialect;
+                record.events =
+                    read_flight_log_export(path, columns, reader.line_number(), pump, shown);
+                return record;
+            }
+            break;
+        }
+    }
+    line_reader reader(path);
     for (text_line line; reader.next(line);) {
         const auto origin = [&] {
             return shown + ", line " + std::to_string(reader.line_number());
@@ -56,93 +96,48 @@ std::vector<record_event> read_flight_record_csv(const std::string& path, status
             throw std::runtime_error(origin() + ": a row needs a time stamp and a second field");
         const std::string_view second = line.text.substr(comma + 1);
         if (second.substr(0, second.find(',')) != "Yes") continue;
+        record_event event;
         try {
-            events.push_back(
-                {parse_flight_stamp(line.text.substr(0, comma)), reader.line_number(), {}, {}});
+            event.read_time = parse_flight_stamp(line.text.substr(0, comma));
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(origin() + ": " + e.what());
         }
-        pane.pump();
+        event.time = event.read_time;
+        event.line = reader.line_number();
+        if (columns.source_line != flight_log_columns::none)
+            event.log_line = log_line_of(line.text, columns.source_line);
+        record.events.push_back(std::move(event));
+        pump();
     }
-    return events;
+    return record;
+}
+
+record_time apply_record_time(std::vector<record_event>& events, flight_log_dialect dialect,
+                              const std::optional<record_time>& chosen, const std::string& shown) {
+    const std::optional<record_time> time = chosen ? chosen : dialect_record_time(dialect);
+    if (!time)
+        throw std::runtime_error(shown +
+                                 ": its times are the phone's local time: give the record time "
+                                 "as UTC+HH:MM, the phone's offset from UTC");
+    for (record_event& event : events) {
+        try {
+            event.time = to_gps_time(event.read_time, *time);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(shown + ", line " + std::to_string(event.line) + ": " +
+                                     e.what());
+        }
+    }
+    return *time;
 }
 
 std::string converted_csv_path(std::string_view txt_path) {
     return std::string(txt_path.substr(0, txt_path.size() - file_suffix(txt_path).size())) + ".csv";
 }
 
-namespace {
-
-// Whether two paths name one file: the same file where both exist, else the same absolute path
-// once links and "." and ".." are resolved.
-bool same_file(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code error_a, error_b;
-    if (fs::equivalent(path_of(a), path_of(b), error_a)) return true;
-    const fs::path full_a = fs::weakly_canonical(fs::absolute(path_of(a), error_a), error_a);
-    const fs::path full_b = fs::weakly_canonical(fs::absolute(path_of(b), error_b), error_b);
-    return !error_a && !error_b && full_a == full_b;
-}
-
-// Refuses a conversion whose CSV would replace a file the run reads or writes.
-void refuse_csv_over_kept_files(const std::string& txt, const std::string& csv,
-                                const std::vector<std::string>& kept_files) {
-    static constexpr const char* roles[] = {"the observation file", "its backup", "its output"};
-    for (std::size_t i = 0; i < kept_files.size(); ++i)
-        if (same_file(csv, kept_files[i]))
-            throw std::runtime_error("the flight record's CSV would replace " + kept_files[i] +
-                                     " (" + (i < 3 ? roles[i] : "a file of the run") +
-                                     "): converting " + txt + " writes " + csv);
-}
-
-std::vector<record_event> convert_and_read(status_pane& pane, std::string& dji_fr_file,
-                                           const record_conversion& conversion) {
-    const std::string txt = dji_fr_file;
-    const std::string csv = converted_csv_path(txt);
-    if (!conversion.into_temporary) refuse_csv_over_kept_files(txt, csv, conversion.kept_files);
-    pane.append(" converting DJI Flight Record file, please be patient\n");
-    pane.pump();
-    std::optional<temporary_file> temporary;
-    if (conversion.into_temporary) temporary.emplace(".csv");
-    const std::string written = temporary ? temporary->path() : csv;
-    // The converter runs in its own folder, so it gets absolute paths.
-    run_converter(conversion.script_path, text_of(std::filesystem::absolute(path_of(txt))),
-                  text_of(std::filesystem::absolute(path_of(written))), [&] { pane.pump(); });
-    dji_fr_file = csv;
-    pane.append(" finished converting DJI Flight Record file\n");
-    pane.pump();
-    pane.append(" loading DJI Flight Record file, please be patient\n");
-    pane.pump();
-    // The temporary file is there from the start: left empty, the converter wrote no CSV.
-    std::error_code error;
-    if (temporary && std::filesystem::file_size(path_of(written), error) == 0)
-        throw std::runtime_error("cannot read " + csv + ": converting " + txt + " wrote no CSV");
-    return read_flight_record_csv(written, pane, csv);
-}
-
-} // namespace
-
-std::optional<std::vector<record_event>> load_flight_record(status_pane& pane,
-                                                            std::string& dji_fr_file,
-                                                            const record_conversion& conversion) {
-    if (dji_fr_file.empty() || dji_fr_file == flight_record_placeholder) {
-        pane.warn("please select DJI flight record file");
-        return std::nullopt;
-    }
-    if (file_suffix(dji_fr_file) == ".txt") return convert_and_read(pane, dji_fr_file, conversion);
-    pane.append(" loading DJI Flight Record file, please be patient\n");
-    pane.pump();
-    if (is_mrk_path(dji_fr_file)) {
-        std::vector<record_event> events;
-        for (mrk_event& e : read_mrk_file(dji_fr_file, [&] { pane.pump(); }))
-            events.push_back({e.time, e.line, std::move(e.photo), {}});
-        return events;
-    }
-    return read_flight_record_csv(dji_fr_file, pane);
-}
-
-std::string replacement_comment_text(std::string_view dji_fr_file) {
-    return "event replacement: " + std::string(file_name_of(dji_fr_file));
+std::string replacement_comment_text(std::string_view dji_fr_file, std::string_view record_time) {
+    std::string text = "event replacement: " + std::string(file_name_of(dji_fr_file));
+    if (!record_time.empty()) text += " (record time " + std::string(record_time) + ")";
+    return text;
 }
 
 std::string replaced_output_path(std::string_view log_file) {

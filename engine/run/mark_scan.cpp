@@ -26,6 +26,15 @@ class mark_scanner {
         } else {
             scan_line_feeds(block.text, block.base);
         }
+        // Only the block's last epoch is kept, so the pass stays one look per line.
+        if (!last_epoch_in_block_.empty()) last_epoch_.assign(last_epoch_in_block_);
+        last_epoch_in_block_ = {};
+    }
+
+    // The times of the first and last observation epochs, once every block is scanned.
+    void finish() {
+        result_.first_epoch = time_of(first_epoch_);
+        result_.last_epoch = time_of(last_epoch_);
     }
 
   private:
@@ -61,8 +70,25 @@ class mark_scanner {
         }
     }
 
+    static std::optional<date_time> time_of(const std::string& epoch) {
+        if (epoch.empty()) return std::nullopt;
+        try {
+            return parse_epoch_time(epoch);
+        } catch (const std::runtime_error&) {
+            return std::nullopt;
+        }
+    }
+
     void look_at(std::string_view text, std::uint64_t offset) {
         const line_class kind = classify_line(text);
+        if (kind == line_class::kept) {
+            // An observation epoch: flag 0 or 1 in column 32.
+            if (text.size() > 31 && (text[31] == '0' || text[31] == '1')) {
+                if (first_epoch_.empty()) first_epoch_.assign(text);
+                last_epoch_in_block_ = text;
+            }
+            return;
+        }
         if (kind != line_class::valid_mark && kind != line_class::invalid_mark) return;
         time_mark mark{};
         mark.offset = offset;
@@ -79,7 +105,8 @@ class mark_scanner {
 
     void check_shift(std::string_view text, const time_mark& mark) {
         try {
-            shift_event_line(text, request_.offset_ms);
+            result_.shifted_marks.push_back(
+                parse_epoch_time(shift_event_line(text, request_.offset_ms)));
         } catch (const std::runtime_error& e) {
             const std::size_t line =
                 mark.line ? mark.line : line_number_at(request_.path, mark.offset);
@@ -92,6 +119,8 @@ class mark_scanner {
     std::deque<time_mark>& marks_;
     mark_scan_result& result_;
     std::uint64_t line_ = 0; // line breaks before the place being looked at
+    std::string first_epoch_, last_epoch_;
+    std::string_view last_epoch_in_block_;
 };
 
 } // namespace
@@ -105,6 +134,7 @@ mark_scan_result scan_marks(const mark_scan_request& request, std::deque<time_ma
     mark_scanner scanner(request, marks, result);
     read_whole_file(reader, result.state, request.pump,
                     [&](const file_block& block) { scanner.scan_block(block); });
+    scanner.finish();
     return result;
 }
 

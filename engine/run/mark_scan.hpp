@@ -1,11 +1,13 @@
 #pragma once
 
 #include "input_file.hpp"
+#include "epoch_time.hpp"
 #include "mark_account.hpp"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessivane {
 
@@ -27,6 +29,9 @@ struct mark_scan_result {
     std::optional<std::string> shift_failure;
     file_state state;      // the file as it was read
     bool holds_cr = false; // whether any line ends with CR
+    // The times of the first and the last observation epoch (flag 0 or 1), where they read.
+    std::optional<date_time> first_epoch, last_epoch;
+    std::vector<date_time> shifted_marks; // the valid marks' times after the offset, in file order
 };
 
 // Reads the observation file once and appends its time marks, valid and invalid, to marks.

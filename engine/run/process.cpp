@@ -4,9 +4,11 @@
 #include "background_copy.hpp"
 #include "derived_paths.hpp"
 #include "epoch_time.hpp"
+#include "event_range.hpp"
 #include "event_sources.hpp"
 #include "file_checks.hpp"
 #include "flight_record.hpp"
+#include "flight_record_loading.hpp"
 #include "header_comment.hpp"
 #include "mark_scan.hpp"
 #include "mrk_record.hpp"
@@ -53,7 +55,10 @@ std::unique_ptr<background_copy> start_backup(const std::string& log_file,
 
 std::string output_path_for(const std::string& log_file, long long offset, bool replaced) {
     if (replaced) return replaced_output_path(log_file);
-    return beside_observation_file(log_file, "_" + std::to_string(offset) + "ms_offset");
+    std::string piece = "_";
+    piece += std::to_string(offset);
+    piece += "ms_offset";
+    return beside_observation_file(log_file, piece);
 }
 
 // How a flight record is converted: never over the observation file, its backup or its output,
@@ -70,10 +75,35 @@ record_conversion conversion_for(const run_context& context, const std::string& 
 
 // Whole-line comments the run adds after the input's third line.
 std::string header_comments(long long offset, const run_context& context, bool replacing,
-                            const std::string& dji_fr_file) {
+                            const std::string& dji_fr_file, const std::string& record_time) {
     std::string lines = comment_lines(manipulation_comment_text(offset, context.local_time()));
-    if (replacing) lines += comment_lines(replacement_comment_text(dji_fr_file));
+    if (replacing) lines += comment_lines(replacement_comment_text(dji_fr_file, record_time));
     return lines;
+}
+
+// The warning for a run whose events all lie outside the observation file's epochs, if they do.
+std::optional<std::string> off_span_warning_for(const mark_account& account,
+                                                const mark_scan_result& found, bool replacing,
+                                                bool from_mrk, const record_time& used) {
+    if (!found.first_epoch || !found.last_epoch) return std::nullopt;
+    const epoch_span span{*found.first_epoch, *found.last_epoch};
+    std::vector<date_time> times = found.shifted_marks;
+    if (replacing) {
+        times.clear();
+        for (const record_event& event : account.record_events)
+            times.push_back(event.time + std::chrono::milliseconds(account.offset_ms));
+    }
+    const std::optional<events_off_span> off = events_off(times, span);
+    if (!off) return std::nullopt;
+    if (!replacing) return off_span_warning("the time marks", *off);
+    if (from_mrk) return off_span_warning("the MRK file's events", *off);
+    std::string warning = off_span_warning("the flight record's events", *off);
+    if (const auto fits = record_time_that_fits(account.record_events, account.offset_ms, used, span)) {
+        if (fits->kind == record_time::scale::gps) warning += ": is the record in GPS time?";
+        else if (fits->utc_offset.count() == 0) warning += ": is the record in UTC?";
+        else warning += ": is the record in local time, " + record_time_text(*fits) + "?";
+    }
+    return warning;
 }
 
 // The first pass: every time mark of the observation file into the account.
@@ -133,12 +163,17 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     const std::string log_file = without_line_breaks(view.observation_path());
     std::string dji_fr_file = without_line_breaks(view.flight_record_path());
 
+    record_time used_time;
     if (view.flight_record_mode()) {
-        std::optional<std::vector<record_event>> read =
-            load_flight_record(pane, dji_fr_file, conversion_for(context, log_file));
+        const std::optional<record_time> chosen_time = parse_record_time(view.record_time_text());
+        account.record_given = dji_fr_file;
+        std::optional<loaded_record> read = load_flight_record(
+            pane, dji_fr_file, conversion_for(context, log_file), chosen_time);
         if (!read) return run_outcome::stopped_by_warning;
-        account.record_events = std::move(*read);
+        account.record_events = std::move(read->events);
         account.record_path = dji_fr_file;
+        used_time = read->time;
+        if (used_time != record_time{}) account.record_time = record_time_text(used_time);
     }
 
     const long long offset = parse_offset_ms(view.offset_text());
@@ -179,6 +214,8 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     if (!replacing) {
         account.record_events.clear();
         account.record_path.clear();
+        account.record_given.clear();
+        account.record_time.clear();
     }
     account.lines_counted = context.account != nullptr;
     mark_scan_result found;
@@ -209,6 +246,10 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
                     ", invalid: " + std::to_string(found.invalid) + "\n");
     }
     if (shift_failure) throw std::runtime_error(*shift_failure);
+    if (const auto warning = off_span_warning_for(account, found, replacing, from_mrk, used_time)) {
+        pane.warn(*warning);
+        return run_outcome::stopped_by_warning;
+    }
     if (offset != 0) pane.append("time offset [ms]: " + std::to_string(offset) + "\n");
     if (event_count == 0) throw std::runtime_error("no events to place");
 
@@ -217,7 +258,7 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     pane.append("moving events: 0%");
     const std::size_t left_out =
         place_all(pane, context, account, found, event_count, out ? &*out : nullptr,
-                  header_comments(offset, context, replacing, dji_fr_file), replacing);
+                  header_comments(offset, context, replacing, dji_fr_file, account.record_time), replacing);
 
     if (left_out > 0) pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
     pane.append("\nwriting output file\n");

@@ -32,6 +32,9 @@ class run_view {
     virtual bool flight_record_mode() = 0;
     // The offset field's text.
     virtual std::string offset_text() = 0;
+    // The flight record's time scale as chosen ("gps", "utc", "utc+02:00"); empty for what the
+    // record says.
+    virtual std::string record_time_text() { return {}; }
 };
 
 // Thrown by a front end's pump when the user quits during a run; the run unwinds without a trace.

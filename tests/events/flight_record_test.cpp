@@ -193,9 +193,9 @@ TEST(Converter, WritesTheCsvOrNothing) {
     const auto [status, printed] = run_program(convert);
     ASSERT_EQ(status, 0) << printed;
     EXPECT_EQ(read_bytes(folder / "log.csv"),
-              native_text("time_stamp,is_photo,latitude,longitude,height\n"
-                          "2024/05/07 09:05:03.123000,Yes,47.1,8.5\n"
-                          "2024/05/07 09:05:04.000000,No\n"));
+              native_text("time_stamp,is_photo,source_line,latitude,longitude,height\n"
+                          "2024/05/07 09:05:03.123000,Yes,3,47.1,8.5\n"
+                          "2024/05/07 09:05:04.000000,No,4\n"));
     for (const char* bad : {"2024-05-07 09:05:03.1\n", "2024-05-07 09:05:03.1 2\n",
                             "2024-13-07 09:05:03.1 1\n", "07.05.2024 09:05:03 1\n"}) {
         std::filesystem::remove(folder / "log.csv");

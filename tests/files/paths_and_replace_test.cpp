@@ -44,8 +44,8 @@ TEST(UnicodePaths, TheCommandLineRunsOnBlankAndNonAsciiNames) {
         run_program({cli_program(), "-f", here + "/" + name + ".txt", here + "/" + name + ".obs"});
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(read_bytes(here + "/" + name + ".csv"),
-              native_text("time_stamp,is_photo,latitude,longitude,height\n"
-                          "2024/05/07 09:05:03.150000,Yes\n"));
+              native_text("time_stamp,is_photo,source_line,latitude,longitude,height\n"
+                          "2024/05/07 09:05:03.150000,Yes,1\n"));
     const std::string replaced = read_bytes(here + "/" + name + "_tm_replaced .obs");
     EXPECT_NE(replaced.find(native_text("event replacement: " + name + ".csv")), std::string::npos)
         << replaced;

@@ -1,6 +1,7 @@
-// Reading a flight-record CSV: any file either fails with a description that names the file and
-// line, or gives one event per "Yes" row, at its row's time stamp, whose event line reads back as
-// that time.
+// Reading a flight-record CSV: any file either fails with a description that names the file (and
+// the line, in the converter's dialect), or, in the converter's dialect, gives one event per "Yes"
+// row, at its row's time stamp, whose event line reads back as that time; in an export's dialect
+// every event names a line of the file after the header and the events' lines rise.
 
 #include "event_sources.hpp"
 #include "flight_record.hpp"
@@ -18,14 +19,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = folder / "record.csv";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     write_bytes(path, bytes);
-    recording_view view;
-    status_pane pane(view);
-    std::vector<record_event> events;
+    int pumps = 0;
+    flight_record_csv record;
     try {
-        events = read_flight_record_csv(path, pane);
+        record = read_flight_record_csv(path, [&] { ++pumps; });
     } catch (const std::runtime_error& e) {
-        require(std::string(e.what()).starts_with(path + ", line "),
-                std::string("a failure that names no line: ") + e.what());
+        const std::string what = e.what();
+        require(what.starts_with(path + ", line ") || what.starts_with(path + ": "),
+                "a failure that names no file: " + what);
+        return 0;
+    }
+    const std::vector<record_event>& events = record.events;
+    if (record.dialect != flight_log_dialect::converter) {
+        const std::size_t lines = lf_lines(bytes).size();
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            require(events[i].line >= 2 && events[i].line <= lines, "an event on no data line");
+            require(i == 0 || events[i].line > events[i - 1].line, "events out of line order");
+            require(events[i].time == events[i].read_time, "a time changed while reading");
+        }
         return 0;
     }
     std::size_t yes_rows = 0;
@@ -48,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++yes_rows;
     }
     require(yes_rows == events.size(), "more events than Yes rows");
-    require(std::size_t(view.pumps) == events.size(), "not one pump per event");
+    require(std::size_t(pumps) == events.size(), "not one pump per event");
     return 0;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     std::optional<std::string> row;
     try {
-        row = csv_row_of(line);
+        row = csv_row_of(line, 7);
     } catch (const std::runtime_error&) {
         return 0;
     }
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::stoi(date.substr(0, 4)), std::stoi(date.substr(5, 2)), std::stoi(date.substr(8, 2)),
         std::stoi(time.substr(0, 2)), std::stoi(time.substr(3, 2)), std::stoi(time.substr(6, 2)),
         std::stoll(fraction));
-    std::string expected_rest = fields[2] == "1" ? "Yes" : "No";
+    std::string expected_rest = fields[2] == "1" ? "Yes,7" : "No,7";
     for (std::size_t i = 3; i < fields.size(); ++i)
         expected_rest += "," + fields[i];
     const auto comma = row->find(',');

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "epoch_time.hpp"
+
+#include <string_view>
+
+namespace tessivane {
+
+// The time texts of exported flight logs. Each reader throws std::runtime_error saying why a text
+// does not read.
+
+// "YYYY-MM-DD hh:mm:ss", a fraction allowed: the date-time column of a log service's export.
+date_time read_log_date_time(std::string_view text);
+
+// A date ("YYYY-MM-DD", "YYYY/MM/DD" or "M/D/YYYY") and a 12-hour clock time ("h:mm:ss[.f] AM"):
+// a phone's local date and time.
+date_time read_local_date_and_time(std::string_view date, std::string_view time);
+
+// ISO 8601 "YYYY-MM-DDThh:mm:ss[.f]" with "Z" or "+hh:mm", as UTC.
+date_time read_iso_utc_time(std::string_view text);
+
+} // namespace tessivane

@@ -1,0 +1,79 @@
+#include "event_range.hpp"
+
+#include <cstdio>
+
+namespace tessivane {
+
+using namespace std::chrono;
+
+std::optional<events_off_span> events_off(const std::vector<date_time>& times,
+                                          const epoch_span& span) {
+    if (times.empty()) return std::nullopt;
+    const date_time from = span.first - epoch_span_margin, to = span.last + epoch_span_margin;
+    std::optional<microseconds> before, after; // the nearest event on each side
+    for (const date_time t : times) {
+        if (t >= from && t <= to) return std::nullopt;
+        if (t < from && (!before || span.first - t < *before)) before = span.first - t;
+        if (t > to && (!after || t - span.last < *after)) after = t - span.last;
+    }
+    events_off_span off;
+    off.where = before && after ? events_off_span::side::both
+                : before        ? events_off_span::side::before
+                                : events_off_span::side::after;
+    off.distance = before && after ? std::min(*before, *after) : before ? *before : *after;
+    return off;
+}
+
+std::string duration_text(microseconds duration) {
+    const long long total_ms = duration_cast<milliseconds>(duration).count();
+    const long long days = total_ms / 86'400'000, hours = total_ms / 3'600'000 % 24,
+                    minutes = total_ms / 60'000 % 60, seconds = total_ms / 1000 % 60,
+                    ms = total_ms % 1000;
+    std::string text;
+    if (days > 0) text += std::to_string(days) + " d ";
+    if (days > 0 || hours > 0) text += std::to_string(hours) + " h ";
+    if (days > 0 || hours > 0 || minutes > 0) text += std::to_string(minutes) + " min ";
+    char second_text[24];
+    if (ms > 0) std::snprintf(second_text, sizeof second_text, "%lld.%03lld s", seconds, ms);
+    else std::snprintf(second_text, sizeof second_text, "%lld s", seconds);
+    return text + second_text;
+}
+
+std::string off_span_warning(const std::string& what, const events_off_span& off) {
+    switch (off.where) {
+    case events_off_span::side::before:
+        return what + " lie " + duration_text(off.distance) +
+               " before the observation file's epochs";
+    case events_off_span::side::after:
+        return what + " lie " + duration_text(off.distance) +
+               " after the observation file's epochs";
+    case events_off_span::side::both: break;
+    }
+    return what + " lie outside the observation file's epochs, the nearest " +
+           duration_text(off.distance) + " from them";
+}
+
+std::optional<record_time> record_time_that_fits(const std::vector<record_event>& events,
+                                                 long long offset_ms, const record_time& used,
+                                                 const epoch_span& span) {
+    std::vector<record_time> candidates = {{record_time::scale::utc, {}},
+                                           {record_time::scale::gps, {}}};
+    for (int quarters = 1; quarters <= 14 * 4; ++quarters)
+        for (const int sign : {1, -1})
+            if (sign > 0 || quarters <= 12 * 4)
+                candidates.push_back({record_time::scale::utc, minutes(sign * quarters * 15)});
+    std::vector<date_time> times(events.size());
+    for (const record_time& candidate : candidates) {
+        if (candidate == used) continue;
+        try {
+            for (std::size_t i = 0; i < events.size(); ++i)
+                times[i] = to_gps_time(events[i].read_time, candidate) + milliseconds(offset_ms);
+        } catch (const std::runtime_error&) {
+            continue; // a time this scale cannot hold
+        }
+        if (!events_off(times, span)) return candidate;
+    }
+    return std::nullopt;
+}
+
+} // namespace tessivane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "epoch_time.hpp"
+#include "mark_account.hpp"
+#include "record_time.hpp"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivane {
+
+// The observation file's epochs, first and last.
+struct epoch_span {
+    date_time first, last;
+};
+
+// Where a run's events lie when none lands among the epochs.
+struct events_off_span {
+    enum class side { before, after, both };
+    side where = side::before;
+    std::chrono::microseconds distance{0}; // from the nearest epoch to the nearest event
+};
+
+// How far events may lie outside the epochs and still count as among them.
+inline constexpr std::chrono::minutes epoch_span_margin{1};
+
+// nullopt when some event lies among the epochs (a minute either side counts) or there is no
+// event; else where they all lie.
+std::optional<events_off_span> events_off(const std::vector<date_time>& times,
+                                          const epoch_span& span);
+
+// A duration as "2 h 0 min 18 s" (milliseconds shown where there are any).
+std::string duration_text(std::chrono::microseconds duration);
+
+// The warning for events that all lie outside the epochs; what names them ("the time marks", "the
+// flight record's events", ...) begins it.
+std::string off_span_warning(const std::string& what, const events_off_span& off);
+
+// The record time in which a flight record's events would land among the epochs, trying GPS time,
+// UTC and then local times in steps of a quarter hour, nearest to UTC first; nullopt if none.
+std::optional<record_time> record_time_that_fits(const std::vector<record_event>& events,
+                                                 long long offset_ms, const record_time& used,
+                                                 const epoch_span& span);
+
+} // namespace tessivane

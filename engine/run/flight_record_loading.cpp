@@ -1,0 +1,114 @@
+#include "flight_record_loading.hpp"
+
+#include "converter.hpp"
+#include "flight_record.hpp"
+#include "mrk_record.hpp"
+#include "native_path.hpp"
+#include "temporary_file.hpp"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace tessivane {
+
+namespace {
+
+constexpr std::string_view flight_record_placeholder = "please select DJI flight record file";
+
+// Whether two paths name one file: the same file where both exist, else the same absolute path
+// once links and "." and ".." are resolved.
+bool same_file(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error_a, error_b;
+    if (fs::equivalent(path_of(a), path_of(b), error_a)) return true;
+    const fs::path full_a = fs::weakly_canonical(fs::absolute(path_of(a), error_a), error_a);
+    const fs::path full_b = fs::weakly_canonical(fs::absolute(path_of(b), error_b), error_b);
+    return !error_a && !error_b && full_a == full_b;
+}
+
+// Refuses a conversion whose CSV would replace a file the run reads or writes.
+void refuse_csv_over_kept_files(const std::string& txt, const std::string& csv,
+                                const std::vector<std::string>& kept_files) {
+    static constexpr const char* roles[] = {"the observation file", "its backup", "its output"};
+    for (std::size_t i = 0; i < kept_files.size(); ++i)
+        if (same_file(csv, kept_files[i]))
+            throw std::runtime_error("the flight record's CSV would replace " + kept_files[i] +
+                                     " (" + (i < 3 ? roles[i] : "a file of the run") +
+                                     "): converting " + txt + " writes " + csv);
+}
+
+// Why a converter run failed, for the run's failure line.
+std::string conversion_failure(const std::string& txt, const converter_result& result) {
+    std::string reason = result.last_error_line;
+    if (reason.empty()) {
+        if (!result.found) reason = std::string(converter_names[0]) + " could not be started";
+        else if (!result.exited_normally) reason = "the converter was stopped";
+        else if (result.exit_status != 0)
+            reason = "the converter ended with exit status " + std::to_string(result.exit_status);
+        else reason = "the converter wrote no CSV";
+    }
+    return "converting " + txt + " failed: " + reason;
+}
+
+flight_record_csv convert_and_read(status_pane& pane, std::string& dji_fr_file,
+                                   const record_conversion& conversion) {
+    const std::string txt = dji_fr_file;
+    const std::string csv = converted_csv_path(txt);
+    if (!conversion.into_temporary) refuse_csv_over_kept_files(txt, csv, conversion.kept_files);
+    pane.append(" converting DJI Flight Record file, please be patient\n");
+    pane.pump();
+    std::optional<temporary_file> temporary;
+    if (conversion.into_temporary) temporary.emplace(".csv");
+    const std::string written = temporary ? temporary->path() : csv;
+    // The converter runs in its own folder, so it gets absolute paths.
+    const converter_result result = run_converter(
+        conversion.script_path, text_of(std::filesystem::absolute(path_of(txt))),
+        text_of(std::filesystem::absolute(path_of(written))), [&] { pane.pump(); });
+    // The temporary file is there from the start: left empty, the converter wrote no CSV.
+    std::error_code error;
+    const bool wrote_csv = temporary ? std::filesystem::file_size(path_of(written), error) > 0
+                                     : std::filesystem::exists(path_of(written), error);
+    if (!result.succeeded() || !wrote_csv)
+        throw std::runtime_error(conversion_failure(txt, result));
+    dji_fr_file = csv;
+    pane.append(" finished converting DJI Flight Record file\n");
+    pane.pump();
+    pane.append(" loading DJI Flight Record file, please be patient\n");
+    pane.pump();
+    return read_flight_record_csv(written, [&] { pane.pump(); }, csv);
+}
+
+} // namespace
+
+std::optional<loaded_record> load_flight_record(status_pane& pane, std::string& dji_fr_file,
+                                                const record_conversion& conversion,
+                                                const std::optional<record_time>& chosen_time) {
+    if (dji_fr_file.empty() || dji_fr_file == flight_record_placeholder) {
+        pane.warn("please select DJI flight record file");
+        return std::nullopt;
+    }
+    flight_record_csv record;
+    if (file_suffix(dji_fr_file) == ".txt") {
+        record = convert_and_read(pane, dji_fr_file, conversion);
+    } else {
+        pane.append(" loading DJI Flight Record file, please be patient\n");
+        pane.pump();
+        if (is_mrk_path(dji_fr_file)) {
+            for (mrk_event& e : read_mrk_file(dji_fr_file, [&] { pane.pump(); })) {
+                record_event event;
+                event.time = event.read_time = e.time;
+                event.line = e.line;
+                event.photo = std::move(e.photo);
+                record.events.push_back(std::move(event));
+            }
+            // An MRK file's times are GPS time: no other record time applies.
+            return loaded_record{std::move(record.events), {}};
+        }
+        record = read_flight_record_csv(dji_fr_file, [&] { pane.pump(); });
+    }
+    const record_time used =
+        apply_record_time(record.events, record.dialect, chosen_time, dji_fr_file);
+    return loaded_record{std::move(record.events), used};
+}
+
+} // namespace tessivane
