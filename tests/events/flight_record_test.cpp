@@ -141,20 +141,30 @@ TEST_F(FlightRecordTest, ObservationFileMustStillHoldAValidMark) {
     EXPECT_EQ(view.warnings, std::vector<std::string>{"no valid events found in observation file"});
 }
 
-TEST_F(FlightRecordTest, ConverterMissingOrFailingLeavesNoCsvAndTheRunFails) {
-    // No converter in the program's folder (and none on PATH here): nothing is converted.
+TEST_F(FlightRecordTest, AConverterThatIsMissingOrFailsFailsTheRunWithItsReason) {
+    // No converter in the program's folder (and none on PATH here): the run fails at once, and a
+    // CSV left from an earlier conversion is not taken for this one's.
     write_bytes(folder / "record.txt", flight_log);
+    write_bytes(folder / "record.csv", "t,p\n2024/05/07 09:05:03.1,Yes\n");
     view.flight_record = folder / "record.txt";
     context.script_path = folder.path().string();
     if (!find_converter(context.script_path)) {
-        EXPECT_NE(run_failure().find("cannot read " + folder / "record.csv"), std::string::npos);
-        EXPECT_NE(view.pane.find(" finished converting DJI Flight Record file\n"),
-                  std::string::npos);
+        EXPECT_EQ(run_failure(), "converting " + folder / "record.txt" +
+                                     " failed: TXTlogToCSVtool.exe could not be started");
+        EXPECT_EQ(view.pane.find(" finished converting"), std::string::npos) << view.pane;
+        EXPECT_NE(view.pane.find(" converting DJI Flight Record file, please be patient\nrun "
+                                 "failed: converting "),
+                  std::string::npos)
+            << view.pane;
     }
-    // Our converter on a log it cannot read: it leaves no CSV either.
+    // Our converter on a log it cannot read: its last error line is the reason, and it leaves no
+    // CSV of its own.
+    std::filesystem::remove(folder / "record.csv");
     context = test_context();
     write_bytes(folder / "record.txt", "2024-05-07 09:05:03.1 maybe\n");
-    EXPECT_NE(run_failure().find("cannot read " + folder / "record.csv"), std::string::npos);
+    EXPECT_EQ(run_failure(), "converting " + folder / "record.txt" +
+                                 " failed: TXTlogToCSVtool: " + folder / "record.txt" +
+                                 ", line 1: PHOTO must be 0 or 1, not 'maybe'");
     EXPECT_FALSE(exists(folder / "record.csv"));
     EXPECT_EQ(read_bytes(folder / "flight.obs"), observation);
 }
@@ -189,6 +199,9 @@ TEST(Converter, WritesTheCsvOrNothing) {
     ASSERT_TRUE(program);
     write_bytes(folder / "log.txt", "# comment\n\n2024-05-07 09:05:03.123 1 47.1 8.5\r\n"
                                     "2024-05-07 09:05:04 0\n");
+    const auto [help_status, help] = run_program({*program, "--help"});
+    EXPECT_EQ(help_status, 0);
+    EXPECT_TRUE(help.starts_with("usage: TXTlogToCSVtool IN.txt OUT.csv")) << help;
     const std::vector<std::string> convert = {*program, folder / "log.txt", folder / "log.csv"};
     const auto [status, printed] = run_program(convert);
     ASSERT_EQ(status, 0) << printed;
