@@ -5,6 +5,7 @@
 #include "converter.hpp"
 #include "header_comment.hpp"
 #include "process.hpp"
+#include "record_time.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -15,8 +16,9 @@ namespace tessivane {
 namespace {
 
 constexpr const char* usage_text =
-    "usage: tessivane-cli [-t MS | --offset MS] [-f FILE | --flight-record FILE] OBSFILE...\n"
-    "       tessivane-cli --list [-t MS] [-f FILE] OBSFILE...\n"
+    "usage: tessivane-cli [-t MS | --offset MS] [-f FILE | --flight-record FILE]\n"
+    "                     [--record-time SCALE] OBSFILE...\n"
+    "       tessivane-cli --list [-t MS] [-f FILE] [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --help | --version\n";
 
 constexpr const char* help_text =
@@ -27,12 +29,17 @@ constexpr const char* help_text =
     "  -t, --offset MS           camera delay in milliseconds (default 0)\n"
     "  -f, --flight-record FILE  take the events from a flight record (.csv, .txt converted by\n"
     "                            TXTlogToCSVtool, or a DJI RTK drone's .MRK); the output is\n"
-    "                            NAME_tm_replaced .obs\n"
-    "      --list                write nothing; print a CSV table of every time mark instead:\n"
-    "                            mark, source, input_line, status (valid, invalid, left out,\n"
-    "                            replaced), time_as_read, time_after_offset, the epoch it goes\n"
-    "                            in front of, its output_line, seconds_since_previous valid\n"
-    "                            mark, shared_epoch (yes: more than one event in front of that\n"
+    "                            NAME_tm_replaced .obs; exported flight logs (datetime(utc),\n"
+    "                            CUSTOM.dateTime or CUSTOM.date [local] columns) are read too\n"
+    "      --record-time SCALE   the flight record's times: gps, utc, utc+HH:MM or utc-HH:MM\n"
+    "                            (local time at that offset); default: what the record says\n"
+    "                            (UTC for exports' UTC columns, GPS for the converter's CSV)\n"
+    "      --list                write nothing; print one CSV table of every time mark instead:\n"
+    "                            mark, source (the file as given), input_line, status (valid,\n"
+    "                            invalid, left out, replaced), time_as_read, time_in_gps (of a\n"
+    "                            flight-record event), time_after_offset, the epoch it goes in\n"
+    "                            front of, its output_line, seconds_since_previous valid mark,\n"
+    "                            shared_epoch (yes: more than one event in front of that\n"
     "                            epoch) and the photo number of an MRK record\n"
     "  -h, --help                show this help\n"
     "      --version             show the version\n\n"
@@ -92,6 +99,13 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
             options.version = true;
         } else if (auto offset = option_value(args, i, "-t", "--offset")) {
             options.inputs.offset_text = *offset;
+        } else if (auto scale = option_value(args, i, "--record-time", "--record-time")) {
+            try {
+                parse_record_time(*scale);
+            } catch (const std::runtime_error& e) {
+                throw std::invalid_argument(e.what());
+            }
+            options.inputs.record_time_text = *scale;
         } else if (auto record = option_value(args, i, "-f", "--flight-record")) {
             options.inputs.flight_record_path = *record;
             options.inputs.flight_record_mode = true;
@@ -135,12 +149,13 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     }
     int status = cli_finished;
     // With several files each report begins with a line naming its file, as head and tail do,
-    // and every warning and error names its file.
+    // and every warning and error names its file; --list prints one table for all.
     const bool several = options.files.size() > 1;
+    if (options.list) std::fprintf(out, "%s\n", account_table_header);
     for (const std::string& file : options.files) {
         cli_view::inputs inputs = options.inputs;
         inputs.observation_path = file;
-        if (several)
+        if (several && !options.list)
             std::fprintf(out, "%s==> %s <==\n", &file == &options.files.front() ? "" : "\n",
                          file.c_str());
         const std::string label = several ? file + ": " : "";
@@ -151,7 +166,7 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
             if (process(view, context) == run_outcome::stopped_by_warning)
                 file_status = cli_warning;
             else if (options.list)
-                write_account_table(account, out);
+                write_account_rows(account, out);
             view.finish();
         } catch (const std::exception& e) {
             view.finish();

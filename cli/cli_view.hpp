@@ -16,6 +16,7 @@ class cli_view : public run_view {
         std::string offset_text = "0";
         std::string flight_record_path;
         bool flight_record_mode = false;
+        std::string record_time_text; // empty: what the record says
     };
 
     // Without out (null) the pane is not shown; warnings still go to err, with label (the file's
@@ -34,6 +35,7 @@ class cli_view : public run_view {
     std::string flight_record_path() override { return in_.flight_record_path; }
     bool flight_record_mode() override { return in_.flight_record_mode; }
     std::string offset_text() override { return in_.offset_text; }
+    std::string record_time_text() override { return in_.record_time_text; }
 
     // Prints the pane's unfinished last line, if any, and ends it.
     void finish();

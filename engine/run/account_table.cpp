@@ -66,7 +66,7 @@ struct row {
     std::size_t number = 0;
     std::string source, status, photo;
     std::uint64_t input_line = 0;
-    std::optional<seven_decimal_time> read, shifted, epoch;
+    std::optional<seven_decimal_time> read, gps, shifted, epoch;
     std::uint64_t output_line = 0;
     std::optional<long long> since_previous;
     std::optional<bool> shared;
@@ -77,8 +77,8 @@ struct row {
         };
         std::string text = std::to_string(number) + ',' + csv_field(source) + ',' +
                            (input_line ? std::to_string(input_line) : "") + ',' + status + ',' +
-                           time(read) + ',' + time(shifted) + ',' + time(epoch) + ',' +
-                           (output_line ? std::to_string(output_line) : "") + ',' +
+                           time(read) + ',' + time(gps) + ',' + time(shifted) + ',' + time(epoch) +
+                           ',' + (output_line ? std::to_string(output_line) : "") + ',' +
                            (since_previous ? seconds_text(*since_previous) : "") + ',' +
                            (shared ? (*shared ? "yes" : "no") : "") + ',' + csv_field(photo) + '\n';
         if (std::fwrite(text.data(), 1, text.size(), out) != text.size())
@@ -136,16 +136,19 @@ class event_rows {
 void write_account_table(const mark_account& account, std::FILE* out) {
     if (std::fprintf(out, "%s\n", account_table_header) < 0)
         throw std::runtime_error("cannot write the account table");
+    write_account_rows(account, out);
+}
+
+void write_account_rows(const mark_account& account, std::FILE* out) {
     const input_file observation(account.observation_path);
     const bool replaced = !account.record_path.empty();
-    const std::string observation_name(file_name_of(account.observation_path));
     event_rows rows(out, &observation);
     std::size_t number = 0;
     for (const time_mark& mark : account.marks) {
         const std::string line = observation.line_at(mark.offset);
         row r;
         r.number = ++number;
-        r.source = observation_name;
+        r.source = account.observation_path;
         r.input_line = mark.line;
         r.read = time_of(line);
         if (!mark.valid || replaced) {
@@ -158,15 +161,18 @@ void write_account_table(const mark_account& account, std::FILE* out) {
     }
     rows.flush();
     if (!replaced) return;
-    const std::string record_name(file_name_of(account.record_path));
+    const std::string& record =
+        account.record_given.empty() ? account.record_path : account.record_given;
     number = 0;
     for (const record_event& event : account.record_events) {
         const std::string line = record_event_line(event);
         row r;
         r.number = ++number;
-        r.source = record_name;
-        r.input_line = event.line;
-        r.read = time_of(line);
+        r.source = record;
+        // A converted text log's events name their line in the log itself.
+        r.input_line = event.log_line ? event.log_line : event.line;
+        r.read = time_of(make_event_line(event.read_time));
+        r.gps = time_of(line);
         r.shifted = time_of(shift_event_line(line, account.offset_ms));
         r.photo = event.photo;
         rows.add_event(std::move(r), event.place);

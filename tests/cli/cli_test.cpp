@@ -171,32 +171,71 @@ TEST(Cli, ListPrintsATableAndWritesNothing) {
     const std::string example = std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs";
     std::filesystem::copy_file(example, folder / "flight_0507.obs");
     write_bytes(folder / "bad.obs", invalid_only);
-    const auto [status, out] =
-        run_program({cli_program(), "--list", "-t", "250", folder / "flight_0507.obs"});
+    const std::string obs = folder / "flight_0507.obs";
+    const auto [status, out] = run_program({cli_program(), "--list", "-t", "250", obs});
     EXPECT_EQ(status, 0) << out;
     // Rows checked against the written output elsewhere; here the table as the user gets it.
-    EXPECT_EQ(out, "mark,source,input_line,status,time_as_read,time_after_offset,epoch,"
-                   "output_line,seconds_since_previous,shared_epoch,photo\n"
-                   "1,flight_0507.obs,72,valid,2024-05-07 09:05:01.3000000,"
-                   "2024-05-07 09:05:01.5500000,2024-05-07 09:05:01.6000000,81,,no,\n"
-                   "2,flight_0507.obs,113,valid,2024-05-07 09:05:02.3500000,"
-                   "2024-05-07 09:05:02.6000000,2024-05-07 09:05:02.8000000,130,1.0500000,no,\n"
-                   "3,flight_0507.obs,138,invalid,2024-05-07 09:05:02.9000000,,,,,,\n"
-                   "4,flight_0507.obs,148,valid,2024-05-07 09:05:03.0500000,"
-                   "2024-05-07 09:05:03.3000000,2024-05-07 09:05:03.4000000,155,0.7000000,no,\n"
-                   "5,flight_0507.obs,205,valid,2024-05-07 09:05:04.5200000,"
-                   "2024-05-07 09:05:04.7700000,2024-05-07 09:05:04.8000000,212,1.4700000,no,\n"
-                   "6,flight_0507.obs,222,invalid,2024-05-07 09:05:05.0000000,,,,,,\n");
+    const std::string header = "mark,source,input_line,status,time_as_read,time_in_gps,"
+                               "time_after_offset,epoch,output_line,seconds_since_previous,"
+                               "shared_epoch,photo\n";
+    const std::string rows =
+        "1," + obs +
+        ",72,valid,2024-05-07 09:05:01.3000000,,"
+        "2024-05-07 09:05:01.5500000,2024-05-07 09:05:01.6000000,81,,no,\n"
+        "2," +
+        obs +
+        ",113,valid,2024-05-07 09:05:02.3500000,,"
+        "2024-05-07 09:05:02.6000000,2024-05-07 09:05:02.8000000,130,1.0500000,no,\n"
+        "3," +
+        obs +
+        ",138,invalid,2024-05-07 09:05:02.9000000,,,,,,,\n"
+        "4," +
+        obs +
+        ",148,valid,2024-05-07 09:05:03.0500000,,"
+        "2024-05-07 09:05:03.3000000,2024-05-07 09:05:03.4000000,155,0.7000000,no,\n"
+        "5," +
+        obs +
+        ",205,valid,2024-05-07 09:05:04.5200000,,"
+        "2024-05-07 09:05:04.7700000,2024-05-07 09:05:04.8000000,212,1.4700000,no,\n"
+        "6," +
+        obs + ",222,invalid,2024-05-07 09:05:05.0000000,,,,,,,\n";
+    EXPECT_EQ(out, header + rows);
     EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"bad.obs", "flight_0507.obs"}));
 
     cli_result result = run_cli_with({"--list", folder / "bad.obs"});
     EXPECT_EQ(result.status, cli_warning);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, header);
     EXPECT_EQ(result.err, "warning: no valid events found in observation file\n");
-    result = run_cli_with({"--list", "-t", "x", folder / "flight_0507.obs"});
+    result = run_cli_with({"--list", "-t", "x", obs});
     EXPECT_EQ(result.status, cli_failed);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, header);
+    // Several files make one table: one header row, each row naming its file as given.
+    result = run_cli_with({"--list", "-t", "250", obs, folder / "bad.obs", obs});
+    EXPECT_EQ(result.status, cli_warning);
+    EXPECT_EQ(result.out, header + rows + rows);
     EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"bad.obs", "flight_0507.obs"}));
+}
+
+TEST(Cli, ListNamesATextLogAndItsLinesAndTheTimesInGps) {
+    temp_folder folder;
+    write_bytes(folder / "f.obs", "h\nh\nh\n> 2024 05 07 09 05 03.0000000  5  0\n"
+                                  "> 2024 05 07 09 05 04.0000000  0  1\nG05 1\n");
+    write_bytes(folder / "log.txt", "# flight\n2024-05-07 09:04:45.5 0\n2024-05-07 09:04:45.6 1\n");
+    const auto [status, out] = run_program(
+        {cli_program(), "--list", "--record-time=utc", "-f", folder / "log.txt", folder / "f.obs"});
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("\n1," + folder / "log.txt" +
+                       ",3,valid,2024-05-07 09:04:45.6000000,"
+                       "2024-05-07 09:05:03.6000000,2024-05-07 09:05:03.6000000,"
+                       "2024-05-07 09:05:04.0000000,"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(exists(folder / "log.csv"));
+    const cli_result bad = run_cli_with({"--record-time", "cet", folder / "f.obs"});
+    EXPECT_EQ(bad.status, cli_usage);
+    EXPECT_NE(bad.err.find("record time must be gps, utc, utc+HH:MM or utc-HH:MM, not 'cet'"),
+              std::string::npos)
+        << bad.err;
 }
 
 TEST(Cli, TheProgramWithTheExampleMrk) {

@@ -24,6 +24,7 @@ enum column {
     input_line,
     status,
     time_read,
+    time_gps,
     time_shifted,
     epoch_col,
     output_line,
@@ -31,6 +32,11 @@ enum column {
     shared_epoch,
     photo
 };
+
+// The file name alone of a source column, which names the file as the run was given it.
+std::string name_of(const std::string& source) {
+    return std::filesystem::path(source).filename().string();
+}
 
 std::vector<csv_row> table_rows(const mark_account& account) {
     std::FILE* file = std::tmpfile();
@@ -80,12 +86,12 @@ int check_rows_against_files(const std::vector<csv_row>& rows, const std::string
                              const std::string& output) {
     const std::vector<std::string> in = lines_without_breaks(input);
     const std::vector<std::string> out = lines_without_breaks(output);
-    EXPECT_EQ(rows.at(0).size(), 11u);
+    EXPECT_EQ(rows.at(0).size(), 12u);
     int shared = 0;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const csv_row& row = rows[r];
         SCOPED_TRACE("row " + std::to_string(r));
-        if (row[source] == "f.obs") {
+        if (name_of(row[source]) == "f.obs") {
             const std::string& line = in.at(std::stoul(row[input_line]) - 1);
             EXPECT_EQ(seven_decimals(line), row[time_read]);
             EXPECT_EQ(line.back(), row[status] == "invalid" ? '1' : '0');
@@ -186,10 +192,14 @@ TEST(Account, FlightRecordEventsAreListedAfterTheReplacedMarks) {
                                   "2024/05/07 09:05:01.7,Yes\n2024/05/07 09:05:09.0,Yes\n");
     const std::vector<csv_row> rows = table_rows(record_run_account(folder, "f.obs", "r.csv"));
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ((csv_row{rows[1][source], rows[1][status]}), (csv_row{"f.obs", "replaced"}));
+    EXPECT_EQ((csv_row{rows[1][source], rows[1][status]}), (csv_row{folder / "f.obs", "replaced"}));
     EXPECT_EQ(rows[2][status], "invalid");
     EXPECT_EQ((csv_row{rows[3][source], rows[3][input_line], rows[3][status]}),
-              (csv_row{"r.csv", "2", "valid"}));
+              (csv_row{folder / "r.csv", "2", "valid"}));
+    // The converter's CSV is in GPS time: the time as read is the GPS time.
+    EXPECT_EQ((csv_row{rows[3][time_read], rows[3][time_gps]}),
+              (csv_row{"2024-05-07 09:05:01.5000000", "2024-05-07 09:05:01.5000000"}));
+    EXPECT_EQ(rows[1][time_gps], "");
     EXPECT_EQ(rows[5][status], "left out");
     EXPECT_EQ(check_rows_against_files(rows, read_bytes(folder / "f.obs"),
                                        read_bytes(folder / "f_tm_replaced .obs")),
@@ -230,7 +240,7 @@ TEST(Account, MrkEventsKeepTheirPhotoNumbers) {
         table_rows(record_run_account(folder, "rtk_0612.obs", "rtk_0612_Timestamp.MRK"));
     ASSERT_EQ(rows.size(), 6u);
     for (std::size_t r = 1; r < rows.size(); ++r)
-        EXPECT_EQ((csv_row{rows[r][source], rows[r][photo]}),
+        EXPECT_EQ((csv_row{name_of(rows[r][source]), rows[r][photo]}),
                   (csv_row{"rtk_0612_Timestamp.MRK", std::to_string(r)}));
     EXPECT_EQ(check_rows_against_files(rows, read_bytes(folder / "rtk_0612.obs"),
                                        read_bytes(folder / "rtk_0612_tm_replaced .obs")),
