@@ -17,6 +17,7 @@ class recording_view : public run_view {
     std::string flight_record = "please select DJI flight record file";
     bool flight_mode = false;
     std::string offset = "0";
+    std::string record_time; // empty: what the record says
 
     std::string pane;
     std::vector<std::string> warnings;
@@ -37,6 +38,7 @@ class recording_view : public run_view {
     std::string flight_record_path() override { return flight_record; }
     bool flight_record_mode() override { return flight_mode; }
     std::string offset_text() override { return offset; }
+    std::string record_time_text() override { return record_time; }
 
     // The pane's lines, without line breaks.
     std::vector<std::string> pane_lines() const;
