@@ -164,3 +164,29 @@ TEST(TimeSystem, ReadFromTheTimeOfFirstObsLine) {
                                       after.substr(after.find('\n') + 1));
     EXPECT_EQ(observation_time_system(folder / "o.obs"), "GPS");
 }
+
+TEST(MrkRecord, ABlankTimeSystemIsTheSatelliteSystemsOwn) {
+    // A blank field in TIME OF FIRST OBS means the time of the file's satellite system, as the
+    // RINEX header rules say; only GPS and mixed files are in GPS time then.
+    const struct {
+        char satellite_system;
+        const char* system;
+    } cases[] = {{'G', "GPS"}, {'M', "GPS"}, {'R', "GLO"}, {'E', "GAL"},
+                 {'C', "BDT"}, {'J', "QZS"}, {'I', "IRN"}, {' ', "GPS"}};
+    temp_folder folder;
+    for (const auto& c : cases) {
+        std::string version = "     3.04           OBSERVATION DATA    M                   "
+                              "RINEX VERSION / TYPE\n";
+        version[40] = c.satellite_system;
+        write_bytes(folder / "o.obs", version + "  2024     6    12    10    20    0.0000000"
+                                                "                 TIME OF FIRST OBS   \n"
+                                                "                                                  "
+                                                "          END OF HEADER       \n");
+        EXPECT_EQ(observation_time_system(folder / "o.obs"), c.system) << c.satellite_system;
+        // A field that is filled in holds whatever the satellites.
+        write_bytes(folder / "o.obs", version +
+                                          "  2024     6    12    10    20    0.0000000     GPS"
+                                          "         TIME OF FIRST OBS   \n");
+        EXPECT_EQ(observation_time_system(folder / "o.obs"), "GPS") << c.satellite_system;
+    }
+}

@@ -1,0 +1,112 @@
+// Runs whose events all lie outside the observation file's epochs stop with a warning that says
+// how far off they are, and for a flight record which record time would bring them in.
+
+#include "process.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace {
+
+// Epochs from 09:05:03.0 to 09:05:04.0 on 7 May 2024, with one valid mark.
+const std::string observation = "h\nh\nh\nh\n"
+                                "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
+                                "> 2024 05 07 09 05 03.1000000  5  0\n"
+                                "> 2024 05 07 09 05 03.5000000  0  1\nG05 2\n"
+                                "> 2024 05 07 09 05 04.0000000  0  1\nG05 3\n";
+
+class EventRangeTest : public ::testing::Test {
+  protected:
+    temp_folder folder;
+    recording_view view;
+    run_context context = test_context();
+
+    EventRangeTest() {
+        write_bytes(folder / "f.obs", observation);
+        view.observation = folder / "f.obs";
+    }
+    // Runs with a flight record of one photo at the given time stamp and returns the warning.
+    std::string record_warning(const std::string& stamp) {
+        write_bytes(folder / "r.csv", "t,p\n" + stamp + ",Yes\n");
+        view.flight_mode = true;
+        view.flight_record = folder / "r.csv";
+        EXPECT_EQ(process(view, context), run_outcome::stopped_by_warning) << view.pane;
+        EXPECT_EQ(view.pane, "");
+        return view.warnings.empty() ? "" : view.warnings.back();
+    }
+    std::vector<std::string> files() { return files_in(folder.path()); }
+};
+
+} // namespace
+
+TEST_F(EventRangeTest, OwnMarksShiftedPastTheLastEpochStopTheRun) {
+    view.offset = "999999999";
+    ASSERT_EQ(process(view, context), run_outcome::stopped_by_warning);
+    EXPECT_EQ(view.warnings, std::vector<std::string>{"the time marks lie 11 d 13 h 46 min 39.099 "
+                                                      "s after the observation file's epochs"});
+    EXPECT_EQ(files(), (std::vector<std::string>{"f.obs", "f_backup.obs"}));
+    // Within a minute of the epochs they still count as among them, and the run goes on.
+    view.offset = "60000";
+    EXPECT_EQ(process(view, context), run_outcome::finished);
+    EXPECT_NE(view.pane.find("events left out, no later epoch: 1"), std::string::npos);
+}
+
+TEST_F(EventRangeTest, AFlightRecordOffByATimeZoneGetsTheRecordTimeThatFits) {
+    const struct {
+        const char* stamp;
+        const char* chosen;
+        std::string warning;
+    } cases[] = {
+        // Local time at UTC+02:00 read as GPS time: 2 h ahead, less the 18 leap seconds.
+        {"2024/05/07 11:04:45.5", "",
+         "the flight record's events lie 1 h 59 min 41.500 s after the observation file's epochs: "
+         "is the record in local time, UTC+02:00?"},
+        {"2024/05/07 04:04:45.5", "",
+         "the flight record's events lie 5 h 0 min 17.500 s before the observation file's epochs: "
+         "is the record in local time, UTC-05:00?"},
+        // Read as UTC+02:00 but in GPS time; UTC, 18 s off, is as near as a minute and comes
+        // first.
+        {"2024/05/07 09:05:03.5", "utc+02:00",
+         "the flight record's events lie 1 h 59 min 41.500 s before the observation file's "
+         "epochs: is the record in UTC?"},
+        // Another day: no record time brings it in.
+        {"2024/05/09 09:05:03.5", "",
+         "the flight record's events lie 1 d 23 h 59 min 59.500 s after the observation file's "
+         "epochs"},
+    };
+    for (const auto& c : cases) {
+        view.record_time = c.chosen;
+        EXPECT_EQ(record_warning(c.stamp), c.warning) << c.stamp;
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"f.obs", "f_backup.obs", "r.csv"}));
+}
+
+TEST_F(EventRangeTest, TheRecordTimeThatFitsMakesTheRunAndItsCommentSaysSo) {
+    write_bytes(folder / "r.csv", "t,p\n2024/05/07 11:04:45.5,Yes\n");
+    view.flight_mode = true;
+    view.flight_record = folder / "r.csv";
+    view.record_time = "utc+02:00";
+    ASSERT_EQ(process(view, context), run_outcome::finished) << view.pane;
+    const std::string output = read_bytes(folder / "f_tm_replaced .obs");
+    EXPECT_NE(output.find(native_text(
+                  "event replacement: r.csv (record time UTC+02:00)            COMMENT\n")),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find(native_text("> 2024  5  7  9  5  3.5000000  5  0\n"
+                                      "> 2024 05 07 09 05 04.0000000  0  1\n")),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(EventRangeTest, MarksOnBothSidesButNoneAmongTheEpochs) {
+    write_bytes(folder / "r.csv", "t,p\n2024/05/07 08:00:00.0,Yes\n2024/05/07 09:07:04.25,Yes\n");
+    view.flight_mode = true;
+    view.flight_record = folder / "r.csv";
+    ASSERT_EQ(process(view, context), run_outcome::stopped_by_warning);
+    EXPECT_EQ(view.warnings, std::vector<std::string>{
+                                 "the flight record's events lie outside the observation file's "
+                                 "epochs, the nearest 2 min 0.250 s from them"});
+}
