@@ -28,6 +28,21 @@ file_source::file_source(const std::filesystem::path& file) {
 bool file_source::read_at(std::uint64_t offset, std::span<unsigned char> out) {
     if (!problem_.empty() || offset > size_ || out.size() > size_ - offset) return false;
     if (out.empty()) return true;
+    if (start_.empty() && size_ > 0) {
+        start_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, first_bytes)));
+        if (!read_from_file(0, start_)) {
+            start_.clear();
+            return false;
+        }
+    }
+    if (offset + out.size() <= start_.size()) {
+        std::copy_n(start_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return true;
+    }
+    return read_from_file(offset, out);
+}
+
+bool file_source::read_from_file(std::uint64_t offset, std::span<unsigned char> out) {
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset));
     in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));

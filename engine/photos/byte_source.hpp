@@ -5,6 +5,7 @@
 #include <fstream>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tessivane::photos {
 
@@ -29,7 +30,9 @@ class span_source : public byte_source {
     std::span<const unsigned char> bytes_;
 };
 
-// A file read with seeks, each read exactly as long as asked for.
+// A file read with seeks and bounded reads: its first 4 KiB (a page, which the system reads
+// whole anyway, where a JPEG's segment headers and often its whole Exif block lie) in one read,
+// every read beyond them exactly as long as asked for.
 class file_source : public byte_source {
   public:
     // Opens the file; problem() tells why when it cannot be opened.
@@ -40,9 +43,13 @@ class file_source : public byte_source {
     bool read_at(std::uint64_t offset, std::span<unsigned char> out) override;
 
   private:
+    bool read_from_file(std::uint64_t offset, std::span<unsigned char> out);
+
+    static constexpr std::size_t first_bytes = 4096;
     std::ifstream in_;
     std::uint64_t size_ = 0;
     std::string problem_;
+    std::vector<unsigned char> start_; // the first bytes, once read
 };
 
 } // namespace tessivane::photos

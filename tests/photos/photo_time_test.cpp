@@ -350,17 +350,23 @@ TEST(PhotoTime, EveryCutOfAPhotoReadsWholeOrGivesAReason) {
 
 TEST(PhotoTime, FileReadsAsItsBytesAndUnreadableFilesGiveAReason) {
     temp_folder folder;
-    const std::string tiff =
-        make_tiff({text_tag(tag_date_time, "2024:05:07 12:00:00")},
-                  {text_tag(tag_digitized, "2024:05:07 09:05:03")}, {true, 3000})
+    // The Exif IFD far past the file's first 4 KiB, and across their end.
+    const auto tiff = [](std::size_t filler) {
+        return make_tiff({text_tag(tag_date_time, "2024:05:07 12:00:00")},
+                         {text_tag(tag_digitized, "2024:05:07 09:05:03")}, {true, filler})
             .bytes;
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"a.jpg", jpeg_with_exif(tiff)},
-        {"b.dng", tiff},
-        {"c.jpg", minimal_jpeg()},
-        {"d.tif", tiff.substr(0, 3100)},
     };
-    for (const auto& [name, bytes] : files) {
+    struct file_case {
+        std::string name;
+        std::string bytes;
+        bool has_time;
+    };
+    const std::vector<file_case> files = {
+        {"far.jpg", jpeg_with_exif(tiff(5000)), true},    {"far.dng", tiff(5000), true},
+        {"across.jpg", jpeg_with_exif(tiff(4020)), true}, {"across.dng", tiff(4032), true},
+        {"cut.tif", tiff(5000).substr(0, 5065), false},   {"no_exif.jpg", minimal_jpeg(), false},
+    };
+    for (const auto& [name, bytes, has_time] : files) {
         write_bytes(folder / name, bytes);
         const photo_time from_file = read_photo_time(folder.path() / name);
         const photo_time from_bytes = read_photo_time_from_bytes(as_bytes(bytes), name);
@@ -368,6 +374,7 @@ TEST(PhotoTime, FileReadsAsItsBytesAndUnreadableFilesGiveAReason) {
         EXPECT_EQ(from_file.time, from_bytes.time) << name;
         EXPECT_EQ(from_file.problem, from_bytes.problem) << name;
         EXPECT_EQ(from_file.tag, from_bytes.tag) << name;
+        EXPECT_EQ(from_file.time.has_value(), has_time) << name << ": " << from_file.problem;
     }
     const photo_time missing = read_photo_time(folder.path() / "missing.jpg");
     EXPECT_EQ(missing.file_name, "missing.jpg");
