@@ -60,9 +60,12 @@ std::vector<photo_time> read_photo_folder(const fs::path& folder) {
     for (; !error && entry != end; entry.increment(error)) {
         const fs::path& path = entry->path();
         if (!is_photo_file_name(text_of(path.filename()))) continue;
+        // Files, and names that cannot be checked or lead nowhere (a link to a missing file):
+        // those are read and tell their own problem. Folders and devices are no photos.
         std::error_code type_error;
-        // A name that cannot be checked is read, and tells its own problem.
-        if (entry->is_regular_file(type_error) || type_error) photos.push_back(path);
+        const fs::file_status type = entry->status(type_error);
+        if (type_error || type.type() == fs::file_type::not_found || fs::is_regular_file(type))
+            photos.push_back(path);
     }
     if (error) throw folder_error(folder, "cannot be listed: " + error.message());
     if (photos.empty()) throw folder_error(folder, "holds no JPEG, TIFF or raw photo");

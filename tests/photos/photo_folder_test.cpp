@@ -75,6 +75,18 @@ TEST(PhotoFolder, PhotosInTimeOrderNotNameOrderThenThoseWithoutTime) {
     EXPECT_EQ(photos[photos.size() - 2].problem, "file is empty");
 }
 
+#ifndef _WIN32
+TEST(PhotoFolder, ALinkToNothingIsListedWithItsReason) {
+    temp_folder folder;
+    write_bytes(folder / "a.jpg", jpeg_taken_at("2024:05:07 10:00:00"));
+    std::filesystem::create_symlink(folder.path() / "missing.jpg", folder.path() / "gone.jpg");
+    const std::vector<photo_time> photos = read_photo_folder(folder.path());
+    ASSERT_EQ(names_of(photos), (std::vector<std::string>{"a.jpg", "gone.jpg"}));
+    EXPECT_FALSE(photos[1].time.has_value());
+    EXPECT_EQ(photos[1].problem.substr(0, 15), "cannot be read:") << photos[1].problem;
+}
+#endif
+
 TEST(PhotoFolder, FailuresNameTheFolder) {
     temp_folder folder;
     const auto missing = folder.path() / "no such folder";
