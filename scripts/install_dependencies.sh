@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ clang libclang-rt-14-dev cmake ninja-build libgtest-dev qt6-base-dev fonts-dejavu-core
   rtklib desktop-file-utils appstream shared-mime-info man-db dpkg-dev file
-  g++-mingw-w64-x86-64-posix wine64 googletest xvfb nsis)
+  g++-mingw-w64-x86-64-posix wine64 googletest xvfb nsis libimage-exiftool-perl)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
