@@ -103,14 +103,35 @@ class window_input_test : public QObject {
         window.dji_chk->setFocus();
         QTest::mouseClick(window.output_gps, Qt::LeftButton);
         QCOMPARE(selected_text(window.output_gps), QString());
-        // By keyboard.
+        // By keyboard: Tab goes from the check box over the record time to the record's field.
         window.dji_chk->setFocus();
         QTest::keyClick(window.dji_chk, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.record_time);
+        QTest::keyClick(window.record_time, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), window.output_dji_fr);
         QCOMPARE(selected_text(window.output_dji_fr),
                  QString("please select DJI flight record file"));
         QTest::keyClicks(window.output_dji_fr, "/data/log.txt");
         QCOMPARE(text_of(window.output_dji_fr), QString("/data/log.txt"));
+    }
+
+    void the_record_time_is_chosen_with_keys_beside_the_check_box() {
+        main_window window(program_folder());
+        show_active(window);
+        QCOMPARE(window.record_time->currentText(), QString("as the file says"));
+        QCOMPARE(window.record_time->count(), int(window_model::record_time_choices().size()));
+        window.record_time->setFocus();
+        QTest::keyClick(window.record_time, Qt::Key_Down);
+        QTest::keyClick(window.record_time, Qt::Key_Down);
+        QCOMPARE(window.record_time->currentText(), QString("UTC"));
+        QCOMPARE(window.model().record_time_text(), std::string("UTC"));
+        // Beside the check box, right of it, and no row grows for it.
+        const QRect check = window.dji_chk->geometry(), choice = window.record_time->geometry();
+        const QPoint check_at = window.dji_chk->mapTo(&window, QPoint(0, 0));
+        const QPoint choice_at = window.record_time->mapTo(&window, QPoint(0, 0));
+        QVERIFY(choice_at.x() > check_at.x() + check.width());
+        QVERIFY(choice_at.y() < window.output_dji_fr->mapTo(&window, QPoint(0, 0)).y());
+        QVERIFY(choice_at.y() + choice.height() > check_at.y()); // on the check box's row
     }
 
     void a_run_keeps_focus_off_exit_and_gives_it_back() {

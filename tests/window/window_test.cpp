@@ -113,12 +113,13 @@ class window_test : public QObject {
                   static_cast<QWidget*>(window.entry_t), static_cast<QWidget*>(window.dji_chk),
                   static_cast<QWidget*>(window.choose_pos_button),
                   static_cast<QWidget*>(window.choose_dji_fr_button),
+                  static_cast<QWidget*>(window.record_time),
                   static_cast<QWidget*>(window.exit_button)})
                 enabled_during_run << w->isEnabled();
         });
         QTest::mouseClick(window.execute_button, Qt::LeftButton);
         QCOMPARE(enabled_during_run,
-                 QList<bool>({false, false, false, false, false, false, false, true}));
+                 QList<bool>({false, false, false, false, false, false, false, false, true}));
         QCOMPARE(pane(window).count("moving events"), 1);
         QVERIFY(pane(window).contains("time marks, valid: 4, invalid: 2\nmoving events: 100%\n"));
         QVERIFY(window.execute_button->isEnabled() && window.output_gps->isEnabled());

@@ -2,11 +2,13 @@
 // platform, whatever toolkit draws it.
 
 #include "converter.hpp"
+#include "record_time.hpp"
 #include "test_support.hpp"
 #include "window_model.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,7 @@ class recording_face : public window_face {
   public:
     std::map<control, std::string> texts;
     bool checked = false;
+    std::optional<std::size_t> choice;
     std::string pane;
     std::map<control, bool> enabled;
     std::vector<control> selected;
@@ -36,6 +39,10 @@ class recording_face : public window_face {
 
     void show_text(control field, std::string_view text) override { texts[field] = text; }
     void show_checked(bool c) override { checked = c; }
+    void show_choice(control which, std::size_t index) override {
+        EXPECT_EQ(which, control::record_time_choice);
+        choice = index;
+    }
     void show_pane(std::string_view text) override { pane = text; }
     void show_pane_end() override { ++pane_ends; }
     void select_all(control field) override { selected.push_back(field); }
@@ -199,6 +206,44 @@ TEST_F(WindowModel, ExitOrTheCloseBoxDuringARunEndsItAtItsNextPumpAndLeavesNoOut
     EXPECT_TRUE(model.close_requested());
     model.close_root();
     EXPECT_TRUE(face.closed);
+}
+
+TEST_F(WindowModel, TheRecordTimeChoiceGoesToTheRun) {
+    const std::vector<std::string>& choices = window_model::record_time_choices();
+    EXPECT_EQ(face.choice, 0u);
+    ASSERT_GE(choices.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(choices.begin(), choices.begin() + 3)),
+              (std::vector<std::string>{"as the file says", "GPS", "UTC"}));
+    EXPECT_EQ(model.record_time_text(), "");
+    // Every item reads as a record time, and the local times run from UTC-12:00 to UTC+14:00.
+    for (std::size_t i = 1; i < choices.size(); ++i) {
+        model.record_time_chosen(i);
+        EXPECT_NO_THROW(parse_record_time(model.record_time_text())) << choices[i];
+    }
+    EXPECT_EQ(choices[3], "UTC-12:00");
+    EXPECT_EQ(choices.back(), "UTC+14:00");
+
+    // A phone's local times at UTC+02:00 land among the epochs once that is chosen.
+    temp_folder folder;
+    write_bytes(folder / "f.obs", "h\nh\nh\n> 2025 05 12 09 00 17.0000000  5  0\n"
+                                  "> 2025 05 12 09 00 19.0000000  0  1\nG05 1\n");
+    write_bytes(folder / "log.csv", "CUSTOM.date [local],CUSTOM.updateTime [local],"
+                                    "CAMERA.isPhoto\n5/12/2025,11:00:00.50 AM,True\n");
+    model.text_edited(control::observation_field, folder / "f.obs");
+    model.text_edited(control::record_field, folder / "log.csv");
+    model.check_toggled(true);
+    model.record_time_chosen(0);
+    model.execute();
+    EXPECT_NE(face.pane.find("its times are the phone's local time"), std::string::npos)
+        << face.pane;
+    const auto cest = std::find(choices.begin(), choices.end(), "UTC+02:00");
+    ASSERT_NE(cest, choices.end());
+    model.record_time_chosen(std::size_t(cest - choices.begin()));
+    model.execute();
+    EXPECT_NE(face.pane.find("processing finished"), std::string::npos) << face.pane;
+    EXPECT_NE(read_bytes(folder / "f_tm_replaced .obs")
+                  .find(native_text("> 2025  5 12  9  0 18.5000000  5  0\n")),
+              std::string::npos);
 }
 
 TEST_F(WindowModel, AWarningShowsABoxAndClearsThePane) {

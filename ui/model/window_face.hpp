@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@ enum class control {
     record_check,
     record_field,
     record_chooser,
+    record_time_choice,
     offset_field,
     status_pane,
     execute,
@@ -43,6 +45,8 @@ class window_face {
     virtual void show_text(control field, std::string_view text) = 0;
     // Ticks or clears the check box.
     virtual void show_checked(bool checked) = 0;
+    // Shows the item of a choice (record_time_choice) at the given index.
+    virtual void show_choice(control choice, std::size_t index) = 0;
     // Shows the status pane's whole text.
     virtual void show_pane(std::string_view text) = 0;
     // Scrolls the status pane so that the start of its last line is in view.

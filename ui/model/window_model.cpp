@@ -17,6 +17,7 @@ window_model::window_model(window_face& face, std::string script_path)
     face_.show_text(control::record_field, record_);
     face_.show_text(control::offset_field, offset_);
     face_.show_checked(false);
+    face_.show_choice(control::record_time_choice, record_time_);
     if (!converter_beside_program(script_path_)) pane_ = converter_missing_line;
     face_.show_pane(pane_);
 }
@@ -65,6 +66,30 @@ void window_model::text_edited(control field, std::string_view text) {
 
 void window_model::check_toggled(bool checked) {
     checked_ = checked;
+}
+
+const std::vector<std::string>& window_model::record_time_choices() {
+    static const std::vector<std::string> choices = [] {
+        std::vector<std::string> items = {"as the file says", "GPS", "UTC"};
+        // The offsets from UTC that the world's local times use.
+        for (const char* offset :
+             {"-12:00", "-11:00", "-10:00", "-09:30", "-09:00", "-08:00", "-07:00", "-06:00",
+              "-05:00", "-04:00", "-03:30", "-03:00", "-02:00", "-01:00", "+01:00", "+02:00",
+              "+03:00", "+03:30", "+04:00", "+04:30", "+05:00", "+05:30", "+05:45", "+06:00",
+              "+06:30", "+07:00", "+08:00", "+08:45", "+09:00", "+09:30", "+10:00", "+10:30",
+              "+11:00", "+12:00", "+12:45", "+13:00", "+14:00"})
+            items.push_back(std::string("UTC") + offset);
+        return items;
+    }();
+    return choices;
+}
+
+void window_model::record_time_chosen(std::size_t index) {
+    record_time_ = index < record_time_choices().size() ? index : 0;
+}
+
+std::string window_model::record_time_text() {
+    return record_time_ == 0 ? std::string() : record_time_choices()[record_time_];
 }
 
 void window_model::pane_edited(std::string_view text) {

@@ -16,6 +16,12 @@ class window_model : public run_view {
   public:
     static constexpr std::string_view observation_placeholder = "please select RINEX file";
     static constexpr std::string_view record_placeholder = "please select DJI flight record file";
+    // The label beside the flight record's time choice.
+    static constexpr std::string_view record_time_label = "record time:";
+
+    // The items of the record-time choice, in order: what the record says, GPS, UTC, and UTC at
+    // each offset that local times use.
+    static const std::vector<std::string>& record_time_choices();
 
     // Puts the start state on the face: the placeholders, the offset 0, and the converter-missing
     // line when script_path (the folder searched for the converter) does not hold it.
@@ -25,6 +31,8 @@ class window_model : public run_view {
     void text_edited(control field, std::string_view text);
     // The user ticked or cleared the check box.
     void check_toggled(bool checked);
+    // The user chose an item of the record-time choice.
+    void record_time_chosen(std::size_t index);
     // The user changed the status pane's text.
     void pane_edited(std::string_view text);
     // A path field took the focus (by_click: by a mouse press, which places the cursor itself).
@@ -52,6 +60,7 @@ class window_model : public run_view {
     // A field's text (observation_field, record_field or offset_field).
     const std::string& text(control field) const;
     bool checked() const { return checked_; }
+    std::size_t record_time_choice() const { return record_time_; }
     const std::string& pane() const { return pane_; }
 
     // The controls a run disables; Exit and the pane stay usable.
@@ -60,6 +69,7 @@ class window_model : public run_view {
                                                     control::record_check,
                                                     control::record_field,
                                                     control::record_chooser,
+                                                    control::record_time_choice,
                                                     control::offset_field,
                                                     control::execute};
 
@@ -74,6 +84,7 @@ class window_model : public run_view {
     std::string flight_record_path() override { return record_; }
     bool flight_record_mode() override { return checked_; }
     std::string offset_text() override { return offset_; }
+    std::string record_time_text() override;
 
   private:
     std::string& text_of(control field);
@@ -86,6 +97,7 @@ class window_model : public run_view {
     std::string script_path_;
     std::string observation_, record_, offset_ = "0", pane_;
     bool checked_ = false;
+    std::size_t record_time_ = 0;
     bool running_ = false, quit_requested_ = false;
 };
 

@@ -68,6 +68,9 @@ void main_window::connect_controls() {
     connect(dji_chk, &QCheckBox::toggled, this, [this](bool checked) {
         if (!drawing_) model_->check_toggled(checked);
     });
+    connect(record_time, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!drawing_ && index >= 0) model_->record_time_chosen(std::size_t(index));
+    });
     connect(processing, &QPlainTextEdit::textChanged, this, [this] {
         if (!drawing_) model_->pane_edited(processing->toPlainText().toStdString());
     });
@@ -89,6 +92,8 @@ QWidget* main_window::widget_of(control which) const {
         return output_dji_fr;
     case control::record_chooser:
         return choose_dji_fr_button;
+    case control::record_time_choice:
+        return record_time;
     case control::offset_field:
         return entry_t;
     case control::status_pane:
@@ -140,6 +145,12 @@ void main_window::show_checked(bool checked) {
     drawing_ = false;
 }
 
+void main_window::show_choice(control, std::size_t index) {
+    drawing_ = true;
+    record_time->setCurrentIndex(int(index));
+    drawing_ = false;
+}
+
 void main_window::show_pane(std::string_view text) {
     // Only what changed at the end is rewritten, so the view stays where it was.
     const QString now = qt_text(text);
@@ -180,8 +191,8 @@ void main_window::focus_window() {
 std::optional<control> main_window::focused() const {
     for (const control c :
          {control::observation_field, control::observation_chooser, control::record_check,
-          control::record_field, control::record_chooser, control::offset_field,
-          control::status_pane, control::execute, control::exit})
+          control::record_field, control::record_chooser, control::record_time_choice,
+          control::offset_field, control::status_pane, control::execute, control::exit})
         if (focusWidget() == widget_of(c)) return c;
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "window_model.hpp"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -47,6 +48,7 @@ class main_window : public QWidget, private window_face {
     path_field* output_gps;
     path_field* output_dji_fr;
     QCheckBox* dji_chk;
+    QComboBox* record_time;
     QLineEdit* entry_t;
     QPlainTextEdit* processing;
     QPushButton* choose_pos_button;
@@ -67,6 +69,7 @@ class main_window : public QWidget, private window_face {
     // window_face
     void show_text(control field, std::string_view text) override;
     void show_checked(bool checked) override;
+    void show_choice(control choice, std::size_t index) override;
     void show_pane(std::string_view text) override;
     void show_pane_end() override;
     void select_all(control field) override;

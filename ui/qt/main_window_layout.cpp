@@ -106,6 +106,19 @@ void main_window::build_widgets() {
 
     dji_chk = new QCheckBox("get events from DJI Flight Record file");
     place(padded(dji_chk, 5, 5), 5, 1, 3);
+    // The record's time scale, beside the check box and above the record's field, at its right
+    // end, so that it takes room from no other row.
+    record_time = new QComboBox;
+    for (const std::string& item : window_model::record_time_choices())
+        record_time->addItem(QString::fromStdString(item));
+    auto* record_time_row = new QWidget;
+    auto* record_time_layout = new QHBoxLayout(record_time_row);
+    record_time_layout->setContentsMargins(0, 0, 0, 0);
+    record_time_layout->addWidget(
+        new QLabel(QString::fromUtf8(window_model::record_time_label.data(),
+                                     qsizetype(window_model::record_time_label.size()))));
+    record_time_layout->addWidget(record_time);
+    grid->addWidget(record_time_row, 5, 4, 1, 8, Qt::AlignRight);
 
     output_dji_fr = one_line_box(58);
     place(padded(output_dji_fr, 10, 0), 6, 1, 9);
@@ -138,7 +151,8 @@ void main_window::build_widgets() {
 
     setTabOrder(output_gps, choose_pos_button);
     setTabOrder(choose_pos_button, dji_chk);
-    setTabOrder(dji_chk, output_dji_fr);
+    setTabOrder(dji_chk, record_time);
+    setTabOrder(record_time, output_dji_fr);
     setTabOrder(output_dji_fr, choose_dji_fr_button);
     setTabOrder(choose_dji_fr_button, entry_t);
     setTabOrder(entry_t, processing);

@@ -3,6 +3,8 @@
 
 #include "windows_window.hpp"
 
+#include "windows_text.hpp"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -89,6 +91,8 @@ void windows_window::make_fonts() {
                      TRUE);
     if (offset_label_)
         SendMessageW(offset_label_, WM_SETFONT, reinterpret_cast<WPARAM>(label_font_), TRUE);
+    if (record_time_label_)
+        SendMessageW(record_time_label_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
 }
 
 void windows_window::create_controls() {
@@ -107,6 +111,14 @@ void windows_window::create_controls() {
     make(control::observation_chooser, L"BUTTON", L"...", WS_TABSTOP | BS_PUSHBUTTON);
     make(control::record_check, L"BUTTON", L"get events from DJI Flight Record file",
          WS_TABSTOP | BS_AUTOCHECKBOX);
+    record_time_label_ =
+        CreateWindowExW(0, L"STATIC", wide_from_utf8(window_model::record_time_label).c_str(),
+                        WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window_, nullptr, instance_, nullptr);
+    const HWND record_time = make(control::record_time_choice, L"COMBOBOX", L"",
+                                  WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
+    for (const std::string& item : window_model::record_time_choices())
+        SendMessageW(record_time, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(wide_from_utf8(item).c_str()));
     make(control::record_field, L"EDIT", L"", field, WS_EX_CLIENTEDGE);
     make(control::record_chooser, L"BUTTON", L"...", WS_TABSTOP | BS_PUSHBUTTON);
     offset_label_ = CreateWindowExW(0, L"STATIC", L"time offset [ms] ", WS_CHILD | WS_VISIBLE, 0, 0,
@@ -174,6 +186,23 @@ void windows_window::lay_out() {
             if (c.row == row && c.widget)
                 MoveWindow(c.widget, column_x[c.first] + c.pad_x, y + (height - c.height) / 2,
                            c.width, c.height, TRUE);
+        // The record's time scale sits at the right end of the check box's row, beside it and
+        // above the record's field, so that it takes room from no other row.
+        if (row == 5) {
+            const HWND choice = controls_[control::record_time_choice];
+            int widest = 0;
+            for (const std::string& item : window_model::record_time_choices())
+                widest = std::max(widest, text_width(window_, font_, wide_from_utf8(item).c_str()));
+            const int choice_width = widest + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_) + px(12);
+            const int label_width =
+                text_width(window_, font_, wide_from_utf8(window_model::record_time_label).c_str());
+            const int right = column_x[12];
+            // A drop-down list's height is that of its closed box plus its open list.
+            MoveWindow(choice, right - choice_width, y + (height - edit_height) / 2, choice_width,
+                       edit_height + text.cy * 12, TRUE);
+            MoveWindow(record_time_label_, right - choice_width - px(6) - label_width,
+                       y + (height - text.cy) / 2, label_width, text.cy, TRUE);
+        }
         y += height;
     }
 }

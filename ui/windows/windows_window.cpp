@@ -193,6 +193,12 @@ void windows_window::on_command(int id, int code, HWND from) {
             model_->pane_edited(text);
         }
         break;
+    case control::record_time_choice:
+        if (code == CBN_SELCHANGE && !drawing_) {
+            const LRESULT index = SendMessageW(from, CB_GETCURSEL, 0, 0);
+            if (index != CB_ERR) model_->record_time_chosen(std::size_t(index));
+        }
+        break;
     case control::record_check:
         if (code == BN_CLICKED)
             model_->check_toggled(IsDlgButtonChecked(window_, id) == BST_CHECKED);
@@ -233,6 +239,12 @@ void windows_window::show_text(control field, std::string_view text) {
 void windows_window::show_checked(bool checked) {
     CheckDlgButton(window_, GetDlgCtrlID(controls_.at(control::record_check)),
                    checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void windows_window::show_choice(control choice, std::size_t index) {
+    drawing_ = true;
+    SendMessageW(controls_.at(choice), CB_SETCURSEL, index, 0);
+    drawing_ = false;
 }
 
 void windows_window::show_pane(std::string_view text) {

@@ -51,6 +51,7 @@ class windows_window : private window_face {
     // window_face
     void show_text(control field, std::string_view text) override;
     void show_checked(bool checked) override;
+    void show_choice(control choice, std::size_t index) override;
     void show_pane(std::string_view text) override;
     void show_pane_end() override;
     void select_all(control field) override;
@@ -65,7 +66,7 @@ class windows_window : private window_face {
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
-    HWND offset_label_ = nullptr;
+    HWND offset_label_ = nullptr, record_time_label_ = nullptr;
     std::map<control, HWND> controls_;
     // The message font at the window's DPI, and the sizes the layout names in points.
     HFONT font_ = nullptr, label_font_ = nullptr, bold_font_ = nullptr, button_font_ = nullptr;
