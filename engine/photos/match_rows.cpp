@@ -1,0 +1,151 @@
+#include "match_rows.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tessivane::matching {
+
+namespace {
+
+using namespace std::chrono;
+
+struct doubts {
+    std::vector<bool> photo;
+    std::vector<bool> mark;
+};
+
+// Rows on which a rival pairing disagrees with the best one.
+void doubt_where_rivals_differ(const pairing_plan& best, const std::vector<pairing_plan>& rivals,
+                               const std::vector<bool>& fixed_photo, doubts& d) {
+    for (const pairing_plan& rival : rivals)
+        for (std::size_t p = 0; p < best.choice.size(); ++p) {
+            if (fixed_photo[p] || rival.choice[p] == best.choice[p]) continue;
+            d.photo[p] = true;
+            if (rival.choice[p]) d.mark[*rival.choice[p]] = true;
+            if (best.choice[p]) d.mark[*best.choice[p]] = true;
+        }
+}
+
+// Paired photos whose window holds a free mark that fits about as well as theirs.
+void doubt_close_marks(const sorted_photos_and_marks& in, const pairing_plan& best,
+                       const std::vector<std::optional<std::size_t>>& photo_of_mark,
+                       const std::vector<bool>& fixed_photo, microseconds tolerance, doubts& d) {
+    // Residuals closer than a fifth of the tolerance (trigger delays vary by tens of
+    // milliseconds) or twice the median residual do not tell two marks apart.
+    const microseconds margin = std::max(2 * best.median, tolerance / 5);
+    for (std::size_t p = 0; p < in.photos.size(); ++p) {
+        if (!best.choice[p] || fixed_photo[p]) continue;
+        const microseconds own =
+            abs(photo_residual(in.photos[p], in.marks[*best.choice[p]], best.offset));
+        const auto [first, last] = mark_window(in.photos[p], best.offset, tolerance);
+        for (auto m = std::size_t(std::lower_bound(in.marks.begin(), in.marks.end(), first) -
+                                  in.marks.begin());
+             m < in.marks.size() && in.marks[m] <= last; ++m) {
+            if (photo_of_mark[m]) continue;
+            const microseconds other = abs(photo_residual(in.photos[p], in.marks[m], best.offset));
+            if (other - own > margin) continue;
+            d.photo[p] = true;
+            d.mark[m] = true;
+        }
+    }
+}
+
+// The shortest time between marks that follow each other and both have a photo.
+microseconds shortest_paired_gap(const mark_times& marks,
+                                 const std::vector<std::optional<std::size_t>>& photo_of_mark) {
+    microseconds shortest = microseconds::max();
+    std::optional<std::size_t> previous;
+    for (std::size_t m = 0; m < marks.size(); ++m) {
+        if (!photo_of_mark[m]) continue;
+        if (previous) shortest = std::min(shortest, marks[m] - marks[*previous]);
+        previous = m;
+    }
+    return shortest;
+}
+
+bool next_to_paired_mark(const mark_times& marks,
+                         const std::vector<std::optional<std::size_t>>& photo_of_mark,
+                         std::size_t m, microseconds closer_than) {
+    if (m > 0 && photo_of_mark[m - 1] && marks[m] - marks[m - 1] < closer_than) return true;
+    return m + 1 < marks.size() && photo_of_mark[m + 1] && marks[m + 1] - marks[m] < closer_than;
+}
+
+void count_rows(photo_match_result& result) {
+    match_summary& s = result.summary;
+    std::vector<microseconds> residuals;
+    for (const photo_match_row& row : result.photos) {
+        if (row.status == match_status::matched) {
+            ++s.matched;
+            residuals.push_back(abs(*row.residual));
+        }
+        if (row.status == match_status::no_mark) ++s.no_mark;
+        if (row.status == match_status::ambiguous) ++s.ambiguous_photos;
+    }
+    for (const mark_match_row& row : result.marks) {
+        if (row.status == match_status::no_photo) ++s.no_photo;
+        if (row.status == match_status::double_mark) ++s.double_marks;
+        if (row.status == match_status::ambiguous) ++s.ambiguous_marks;
+    }
+    if (residuals.empty()) return;
+    std::sort(residuals.begin(), residuals.end());
+    s.median_residual = residuals[residuals.size() / 2];
+    s.max_residual = residuals.back();
+}
+
+} // namespace
+
+photo_match_result match_rows(const sorted_photos_and_marks& in, const pairing_plan& best,
+                              const std::vector<pairing_plan>& rivals,
+                              const std::vector<bool>& fixed_photo, microseconds tolerance) {
+    std::vector<std::optional<std::size_t>> photo_of_mark(in.marks.size());
+    for (std::size_t p = 0; p < best.choice.size(); ++p)
+        if (best.choice[p]) photo_of_mark[*best.choice[p]] = p;
+    doubts d{std::vector<bool>(in.photos.size()), std::vector<bool>(in.marks.size())};
+    doubt_where_rivals_differ(best, rivals, fixed_photo, d);
+    doubt_close_marks(in, best, photo_of_mark, fixed_photo, tolerance, d);
+
+    photo_match_result result;
+    result.summary.offset_found = true;
+    result.summary.clock_offset = best.offset;
+    result.photos.resize(in.photos.size());
+    for (std::size_t p = 0; p < in.photos.size(); ++p) {
+        photo_match_row& row = result.photos[in.photo_index[p]];
+        row.photo = in.photo_index[p];
+        row.status = d.photo[p] ? match_status::ambiguous : match_status::no_mark;
+        if (!best.choice[p]) continue;
+        const std::size_t m = *best.choice[p];
+        row.mark = in.mark_numbers[m];
+        row.mark_time = in.marks[m];
+        row.residual = photo_residual(in.photos[p], in.marks[m], best.offset);
+        if (!d.photo[p]) row.status = match_status::matched;
+    }
+    // Half the shortest paired gap: a mark of a lost photo in a regular flight lies a whole
+    // interval from its neighbours, a second trigger far less.
+    const microseconds double_within = shortest_paired_gap(in.marks, photo_of_mark) / 2;
+    for (std::size_t m = 0; m < in.marks.size(); ++m) {
+        if (photo_of_mark[m]) continue;
+        match_status status = match_status::no_photo;
+        if (d.mark[m])
+            status = match_status::ambiguous;
+        else if (next_to_paired_mark(in.marks, photo_of_mark, m, double_within))
+            status = match_status::double_mark;
+        result.marks.push_back({in.mark_numbers[m], in.marks[m], status});
+    }
+    count_rows(result);
+    return result;
+}
+
+std::string offset_text(microseconds offset) {
+    const char sign = offset < microseconds(0) ? '-' : '+';
+    const microseconds size = abs(offset);
+    const hh_mm_ss<microseconds> parts{size};
+    char text[40];
+    std::snprintf(text, sizeof text, "%c%lld:%02lld:%02lld.%06lld", sign,
+                  static_cast<long long>(parts.hours().count()),
+                  static_cast<long long>(parts.minutes().count()),
+                  static_cast<long long>(parts.seconds().count()),
+                  static_cast<long long>(parts.subseconds().count()));
+    return text;
+}
+
+} // namespace tessivane::matching
