@@ -20,6 +20,8 @@ struct run_context {
     mark_account* account = nullptr;
     // Without writing, a run reads and places but leaves no backup and no output.
     bool write_files = true;
+    // A folder of photos to match with the run's events once it has finished; empty for none.
+    std::string photos_folder;
 };
 
 // One run: backs up the observation file, drops invalid time marks, shifts the valid ones (or the
