@@ -21,7 +21,7 @@ struct run_context {
     // Without writing, a run reads and places but leaves no backup and no output.
     bool write_files = true;
     // A folder of photos to match with the run's events once it has finished; empty for none.
-    std::string photos_folder;
+    std::string photos_folder{};
 };
 
 // One run: backs up the observation file, drops invalid time marks, shifts the valid ones (or the

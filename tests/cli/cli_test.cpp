@@ -284,6 +284,15 @@ std::vector<std::string> reported_files(const std::string& out) {
     return files;
 }
 
+// The files a --list table names in its source column, each once, in order.
+std::vector<std::string> listed_files(const std::string& out) {
+    std::vector<std::string> files;
+    const std::regex row("^[0-9]+,([^,]*),", std::regex::multiline);
+    for (std::sregex_iterator at(out.begin(), out.end(), row), end; at != end; ++at)
+        if (files.empty() || files.back() != (*at)[1]) files.push_back((*at)[1]);
+    return files;
+}
+
 } // namespace
 
 TEST(Cli, WildcardsInAPathsLastPartRunEveryMatchingFileInNameOrder) {
@@ -321,14 +330,13 @@ TEST(Cli, WildcardsInAPathsLastPartRunEveryMatchingFileInNameOrder) {
     expected.clear();
     for (const std::string& name : in_order)
         if (name.size() == 3) expected.push_back(typed_folder + name + ".obs");
-    EXPECT_EQ(reported_files(out), expected);
+    EXPECT_EQ(listed_files(out), expected);
 
     // What matches nothing reaches the run as typed; "*.*" also takes names without a dot.
     std::tie(status, out) =
         run_program({cli_program(), "--list", folder / "none*.obs", folder / "nodot*.*"});
     EXPECT_EQ(status, cli_failed) << out;
-    EXPECT_EQ(reported_files(out),
-              (std::vector<std::string>{folder / "none*.obs", folder / "nodot"}));
+    EXPECT_EQ(listed_files(out), (std::vector<std::string>{folder / "nodot"}));
     EXPECT_NE(out.find("error: " + folder / "none*.obs" + ": cannot read " + folder / "none*.obs"),
               std::string::npos)
         << out;

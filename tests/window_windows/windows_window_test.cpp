@@ -118,6 +118,7 @@ TEST_F(WindowsWindow, StartsAsTheLinuxWindowDoesWithTheFocusInTheObservationFiel
     // Tab goes in the Linux window's order.
     const control order[] = {control::observation_chooser,
                              control::record_check,
+                             control::record_time_choice,
                              control::record_field,
                              control::record_chooser,
                              control::offset_field,
