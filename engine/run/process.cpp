@@ -12,7 +12,10 @@
 #include "header_comment.hpp"
 #include "mark_scan.hpp"
 #include "mrk_record.hpp"
+#include "native_path.hpp"
 #include "offset_text.hpp"
+#include "photo_folder.hpp"
+#include "photo_report.hpp"
 #include "placement_pass.hpp"
 #include "status_pane.hpp"
 #include "time_system.hpp"
@@ -159,6 +162,10 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     pane.clear();
     pane.append("processing started\n");
     pane.pump();
+    // A photos folder that cannot be read fails the run before anything is written.
+    std::optional<std::vector<photo_time>> photos;
+    if (!context.photos_folder.empty())
+        photos = read_photo_folder(path_of(without_line_breaks(context.photos_folder)));
 
     const std::string log_file = without_line_breaks(view.observation_path());
     std::string dji_fr_file = without_line_breaks(view.flight_record_path());
@@ -265,6 +272,7 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     if (out) out->commit([&] { pane.pump(); });
     pane.append("processing finished\n");
     pane.show_end();
+    if (photos) report_photos(pane, context, account, std::move(*photos));
     return run_outcome::finished;
 }
 

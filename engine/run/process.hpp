@@ -22,6 +22,8 @@ struct run_context {
     bool write_files = true;
     // A folder of photos to match with the run's events once it has finished; empty for none.
     std::string photos_folder{};
+    // Where the run puts that matching, if anywhere.
+    struct photo_report* photo_result = nullptr;
 };
 
 // One run: backs up the observation file, drops invalid time marks, shifts the valid ones (or the

@@ -65,7 +65,7 @@ constexpr int no_shot = -1;
 
 struct flight {
     std::vector<photo_shot> photos;
-    std::vector<int> photo_shot;
+    std::vector<int> shot_of_photo;
     std::vector<camera_mark> marks; // in time order, numbered from 1
     std::vector<int> mark_shot;     // no_shot for marks that belong to no photo
     std::vector<bool> double_extra; // the second mark of a double trigger
@@ -123,7 +123,7 @@ flight make_flight(const flight_case& c, unsigned seed) {
             if (c.names == numbering::fitting) number = k + 1;
             if (c.names == numbering::off_by_one) number = k + 2;
             f.photos.push_back({taken, c.subseconds, number});
-            f.photo_shot.push_back(k);
+            f.shot_of_photo.push_back(k);
         }
         if (listed(c.marks_lost, k, c.shots)) continue;
         logged_marks.push_back({triggers[std::size_t(k)], k, false});
@@ -166,7 +166,7 @@ void expect_true_pairing(const flight_case& c, const flight& f, const photo_matc
     for (std::size_t p = 0; p < f.photos.size(); ++p) {
         const photo_match_row& row = r.photos[p];
         ASSERT_EQ(row.photo, p);
-        const std::vector<int> own = marks_of_shot(f, f.photo_shot[p]);
+        const std::vector<int> own = marks_of_shot(f, f.shot_of_photo[p]);
         if (own.empty()) {
             EXPECT_EQ(row.status, match_status::no_mark) << "photo " << p;
             continue;

@@ -1,0 +1,211 @@
+#include "photo_report.hpp"
+
+#include "atomic_file.hpp"
+#include "derived_paths.hpp"
+#include "event_range.hpp"
+#include "input_file.hpp"
+
+#include <cstdio>
+
+namespace tessivane {
+
+namespace {
+
+using namespace std::chrono;
+
+// The number that ends a photo's name before its suffix ("DJI_0042.JPG" is 42).
+std::optional<long long> trailing_number(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot != std::string_view::npos) name = name.substr(0, dot);
+    std::size_t start = name.size();
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9' && name.size() - start < 15)
+        --start;
+    if (start == name.size()) return std::nullopt;
+    long long value = 0;
+    for (char c : name.substr(start))
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+std::optional<long long> number_of(const std::string& text) {
+    if (text.empty() || text.size() > 15) return std::nullopt;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A field as CSV: quoted when it holds a comma, a quote or a line break.
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string seconds_text(microseconds value) {
+    const long long us = value.count();
+    const long long magnitude = us < 0 ? -us : us;
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%lld.%06lld", us < 0 ? "-" : "", magnitude / 1000000,
+                  magnitude % 1000000);
+    return text;
+}
+
+std::string signed_duration(microseconds value) {
+    std::string text(1, value < microseconds(0) ? '-' : '+');
+    text += duration_text(abs(value));
+    return text;
+}
+
+// What a row says beyond its status: which tag gave the time, why there is none, or why it is
+// not decided.
+std::string photo_note(const photo_time& photo, match_status status) {
+    if (!photo.time) return photo.problem;
+    std::string note;
+    if (photo.tag != "DateTimeOriginal") note = "time from " + photo.tag;
+    if (status == match_status::ambiguous)
+        note += std::string(note.empty() ? "" : "; ") +
+                "another pairing fits as well: check this photo by hand";
+    return note;
+}
+
+} // namespace
+
+std::vector<camera_mark> camera_marks_of(const mark_account& account) {
+    std::vector<camera_mark> marks;
+    if (!account.record_path.empty()) {
+        for (std::size_t i = 0; i < account.record_events.size(); ++i) {
+            const record_event& event = account.record_events[i];
+            marks.push_back({int(i + 1), event.time + milliseconds(account.offset_ms),
+                             number_of(event.photo)});
+        }
+        return marks;
+    }
+    const input_file observation(account.observation_path);
+    for (std::size_t i = 0; i < account.marks.size(); ++i) {
+        const time_mark& mark = account.marks[i];
+        if (!mark.valid) continue;
+        const std::string line = observation.line_at(mark.offset);
+        marks.push_back(
+            {int(i + 1), parse_epoch_time(shift_event_line(line, account.offset_ms)), {}});
+    }
+    return marks;
+}
+
+photo_report match_photos_with_run(std::vector<photo_time> photos, const mark_account& account) {
+    photo_report report;
+    report.photos = std::move(photos);
+    report.marks = camera_marks_of(account);
+    std::vector<photo_shot> shots;
+    for (std::size_t i = 0; i < report.photos.size(); ++i) {
+        const photo_time& photo = report.photos[i];
+        if (!photo.time) continue;
+        report.readable.push_back(i);
+        shots.push_back({*photo.time, photo.has_subseconds, trailing_number(photo.file_name)});
+    }
+    report.match = match_photos(shots, report.marks);
+    return report;
+}
+
+std::string photo_table_text(const photo_report& report) {
+    std::string text = "photo,photo_time,mark,mark_time,residual_seconds,status,note\n";
+    std::vector<const photo_match_row*> row_of(report.photos.size(), nullptr);
+    for (const photo_match_row& row : report.match.photos)
+        row_of[report.readable[row.photo]] = &row;
+    for (std::size_t i = 0; i < report.photos.size(); ++i) {
+        const photo_time& photo = report.photos[i];
+        const photo_match_row* row = row_of[i];
+        const match_status status = row ? row->status : match_status::unreadable;
+        text += csv_field(photo.file_name) + ',' + (photo.time ? iso_time_text(*photo.time) : "") +
+                ',' + (row && row->mark ? std::to_string(*row->mark) : "") + ',' +
+                (row && row->mark_time ? iso_time_text(*row->mark_time) : "") + ',' +
+                (row && row->residual ? seconds_text(*row->residual) : "") + ',' +
+                std::string(match_status_text(status)) + ',' +
+                csv_field(photo_note(photo, status)) + '\n';
+    }
+    for (const mark_match_row& mark : report.match.marks)
+        text += ",," + std::to_string(mark.mark) + ',' + iso_time_text(mark.time) + ",," +
+                std::string(match_status_text(mark.status)) + ",\n";
+    return text;
+}
+
+std::string photo_pane_line(const photo_report& report) {
+    const match_summary& s = report.match.summary;
+    return "photos: " + std::to_string(report.photos.size()) +
+           ", matched: " + std::to_string(s.matched) +
+           ", without mark: " + std::to_string(report.photos.size() - s.matched) +
+           ", marks without photo: " + std::to_string(report.marks.size() - s.matched);
+}
+
+std::string photo_summary_text(const photo_report& report) {
+    const match_summary& s = report.match.summary;
+    std::string text = photo_pane_line(report) + "\n";
+    if (s.offset_found)
+        text += "camera clock: GPS time " + signed_duration(s.clock_offset) +
+                " (residuals: median " + seconds_text(s.median_residual) + " s, largest " +
+                seconds_text(s.max_residual) + " s)\n";
+    else
+        text += "camera clock: no offset from GPS time fits the photos to the marks\n";
+    std::vector<const photo_match_row*> row_of(report.photos.size(), nullptr);
+    for (const photo_match_row& row : report.match.photos)
+        row_of[report.readable[row.photo]] = &row;
+    for (std::size_t i = 0; i < report.photos.size(); ++i) {
+        const match_status status = row_of[i] ? row_of[i]->status : match_status::unreadable;
+        if (status == match_status::matched) continue;
+        text += "photo " + report.photos[i].file_name + ": " +
+                std::string(match_status_text(status));
+        if (const std::string note = photo_note(report.photos[i], status); !note.empty())
+            text += " (" + note + ")";
+        text += "\n";
+    }
+    for (const mark_match_row& mark : report.match.marks)
+        text += "mark " + std::to_string(mark.mark) + " at " + iso_time_text(mark.time) + ": " +
+                std::string(match_status_text(mark.status)) + "\n";
+    for (const std::string& note : s.notes)
+        text += note + "\n";
+    return text;
+}
+
+bool everything_matched(const photo_report& report) {
+    const std::size_t matched = report.match.summary.matched;
+    return matched == report.photos.size() && matched == report.marks.size();
+}
+
+std::map<std::size_t, std::pair<std::string, std::string>> photos_by_mark(
+    const photo_report& report) {
+    std::map<std::size_t, std::pair<std::string, std::string>> by_mark;
+    for (const photo_match_row& row : report.match.photos)
+        if (row.mark)
+            by_mark[std::size_t(*row.mark)] = {report.photos[report.readable[row.photo]].file_name,
+                                               std::string(match_status_text(row.status))};
+    return by_mark;
+}
+
+std::string photo_table_path(const std::string& observation_path) {
+    const std::string beside = beside_observation_file(observation_path, "_photos");
+    const std::string_view name = file_name_of(beside);
+    const auto dot = name.rfind('.');
+    const std::size_t keep = beside.size() - name.size() + (dot == std::string_view::npos ? name.size() : dot);
+    return beside.substr(0, keep) + ".csv";
+}
+
+void report_photos(status_pane& pane, const run_context& context, const mark_account& account,
+                   std::vector<photo_time> photos) {
+    photo_report report = match_photos_with_run(std::move(photos), account);
+    if (context.write_files) {
+        atomic_file table(photo_table_path(account.observation_path));
+        table.write(photo_table_text(report));
+        table.commit([&] { pane.pump(); });
+    }
+    pane.append(photo_pane_line(report) + "\n");
+    pane.show_end();
+    if (context.photo_result) *context.photo_result = std::move(report);
+}
+
+} // namespace tessivane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "exif_reader.hpp"
+#include "mark_account.hpp"
+#include "photo_matching.hpp"
+#include "process.hpp"
+#include "status_pane.hpp"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessivane {
+
+// The photos of a folder matched with a run's events.
+struct photo_report {
+    std::vector<photo_time> photos;    // as the folder gives them: in time order, unreadable last
+    std::vector<camera_mark> marks;    // the run's events after the offset
+    std::vector<std::size_t> readable; // for each photo the matching saw, its index in photos
+    photo_match_result match;          // its photo rows index readable
+};
+
+// The camera marks of a run: each valid time mark of the observation file, or each event of the
+// flight record that replaced them, at its time after the offset, numbered as the account
+// numbers it.
+std::vector<camera_mark> camera_marks_of(const mark_account& account);
+
+// Matches photos read from a folder with a run's events.
+photo_report match_photos_with_run(std::vector<photo_time> photos, const mark_account& account);
+
+// The matching as CSV, header row first: a row per photo, then a row per mark without a photo.
+std::string photo_table_text(const photo_report& report);
+
+// The pane's line: "photos: N, matched: M, without mark: A, marks without photo: B".
+std::string photo_pane_line(const photo_report& report);
+
+// A short account for the user: counts, the camera clock's offset from GPS time and its spread,
+// every photo without a mark and every mark without a photo, the notes; one line each.
+std::string photo_summary_text(const photo_report& report);
+
+// Whether every photo and every mark found its partner.
+bool everything_matched(const photo_report& report);
+
+// For each event's row number in the account, the name and status of its photo.
+std::map<std::size_t, std::pair<std::string, std::string>> photos_by_mark(
+    const photo_report& report);
+
+// Where a run writes its photo matching: NAME_photos.csv beside the observation file.
+std::string photo_table_path(const std::string& observation_path);
+
+// A finished run's last step with a photos folder: matches the photos with the run's events,
+// writes NAME_photos.csv whole or not at all (when the run writes files), adds the pane's photo
+// line and hands the report to the context's photo_result, if any.
+void report_photos(status_pane& pane, const run_context& context, const mark_account& account,
+                   std::vector<photo_time> photos);
+
+} // namespace tessivane
