@@ -111,8 +111,9 @@ done
 dpkg-deb -c "$deb" >"$scratch/contents"
 grep -q ' \./usr/bin/tessivane-cli -> \.\./lib/tessivane/tessivane-cli$' "$scratch/contents" ||
   fail "package lacks the tessivane-cli link"
-for example in "$source"/examples/*; do
-  grep -q " \./usr/share/doc/tessivane/examples/$(basename "$example")\$" "$scratch/contents" ||
-    fail "package lacks the example $(basename "$example")"
-done
+# Every example file, those in the example's photo folder too.
+while IFS= read -r example; do
+  grep -q " \./usr/share/doc/tessivane/examples/$example\$" "$scratch/contents" ||
+    fail "package lacks the example $example"
+done < <(cd "$source/examples" && find . -type f ! -name '.*' | sed 's|^\./||')
 echo "installed and packaged: $(basename "$deb")"

@@ -70,10 +70,10 @@ expect_key_value() {
 for required in tessivane-cli.exe TXTlogToCSVtool.exe README.md README-Windows.txt; do
   grep -qxF "$required" "$scratch/staged" || fail "the setup program lacks $required"
 done
-for example in "$source"/examples/*; do
-  grep -qxF "examples/$(basename "$example")" "$scratch/staged" ||
-    fail "the setup program lacks examples/$(basename "$example")"
-done
+while IFS= read -r example; do
+  grep -qxF "examples/$example" "$scratch/staged" ||
+    fail "the setup program lacks examples/$example"
+done < <(cd "$source/examples" && find . -type f ! -name '.*' | sed 's|^\./||')
 [ "$(grep -c $'\r$' "$stage/README-Windows.txt")" = "$(wc -l <"$stage/README-Windows.txt")" ] ||
   fail "README-Windows.txt does not end every line in CR LF"
 size_kib=$(find "$stage" -type f -printf '%s\n' |

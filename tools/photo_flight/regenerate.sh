@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds make_photo_flight and rewrites the example flight with photos in examples/: the same
 # bytes as the committed files, since the generator has a fixed seed and reads no clock.
-#   examples/generator/regenerate.sh [BUILD_DIR]   (default: build in the source folder)
+#   tools/photo_flight/regenerate.sh [BUILD_DIR]   (default: build in the source folder)
 set -eu
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$source_dir/build}
