@@ -1,6 +1,7 @@
 #include "cli_main.hpp"
 
 #include "account_table.hpp"
+#include "cli_photos.hpp"
 #include "cli_view.hpp"
 #include "converter.hpp"
 #include "header_comment.hpp"
@@ -19,6 +20,8 @@ constexpr const char* usage_text =
     "usage: tessivane-cli [-t MS | --offset MS] [-f FILE | --flight-record FILE]\n"
     "                     [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --list [-t MS] [-f FILE] [--record-time SCALE] OBSFILE...\n"
+    "       tessivane-cli --photos DIR [--list] [-t MS] [-f FILE] [--record-time SCALE] OBSFILE\n"
+    "       tessivane-cli --geotag EVENTS.pos --photos DIR [--format csv|odm] [-o FILE]\n"
     "       tessivane-cli --help | --version\n";
 
 constexpr const char* help_text =
@@ -41,6 +44,18 @@ constexpr const char* help_text =
     "                            front of, its output_line, seconds_since_previous valid mark,\n"
     "                            shared_epoch (yes: more than one event in front of that\n"
     "                            epoch) and the photo number of an MRK record\n"
+    "      --photos DIR          write nothing; match the photos in DIR (JPEG and TIFF-based raw,\n"
+    "                            by their Exif times) with the valid marks after the offset (or\n"
+    "                            the flight record's events), finding the camera clock's offset\n"
+    "                            from GPS time itself; print the matching as CSV (with --list,\n"
+    "                            the table above gains photo_file and photo_status) and a summary\n"
+    "                            on stderr; exit status 1 when a photo or a mark has no partner\n"
+    "      --geotag EVENTS.pos   with --photos: write a reference file for photogrammetry, one\n"
+    "                            row per photo matched with a solved event of the positioning\n"
+    "                            result (RTKLIB's .pos, latitude/longitude/height)\n"
+    "      --format csv|odm      the reference file's layout: CSV with a header row (default) or\n"
+    "                            OpenDroneMap's geo.txt\n"
+    "  -o, --output FILE         where --geotag writes (default: standard output)\n"
     "  -h, --help                show this help\n"
     "      --version             show the version\n\n"
     "Exit status: 0 all runs finished, 1 a run stopped with a warning, 2 a run failed,\n"
@@ -50,6 +65,9 @@ struct cli_options {
     cli_view::inputs inputs;
     std::vector<std::string> files;
     bool help = false, version = false, list = false;
+    std::string photos_folder;
+    std::optional<geotag_request> geotag;
+    std::optional<std::string> format, output;
 };
 
 // Reads "-x VALUE", "--name VALUE" and "--name=VALUE"; the value may begin with a minus sign.
@@ -99,6 +117,14 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
             options.version = true;
         } else if (auto offset = option_value(args, i, "-t", "--offset")) {
             options.inputs.offset_text = *offset;
+        } else if (auto folder = option_value(args, i, "--photos", "--photos")) {
+            options.photos_folder = *folder;
+        } else if (auto positions = option_value(args, i, "--geotag", "--geotag")) {
+            options.geotag = geotag_request{*positions, {}, "csv", {}};
+        } else if (auto format = option_value(args, i, "--format", "--format")) {
+            options.format = *format;
+        } else if (auto output = option_value(args, i, "-o", "--output")) {
+            options.output = *output;
         } else if (auto scale = option_value(args, i, "--record-time", "--record-time")) {
             try {
                 parse_record_time(*scale);
@@ -113,8 +139,25 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option " + arg);
         }
     }
+    if (options.geotag) {
+        if (options.photos_folder.empty())
+            throw std::invalid_argument("--geotag needs --photos DIR");
+        if (!options.files.empty())
+            throw std::invalid_argument("--geotag takes no observation file");
+        if (options.format && *options.format != "csv" && *options.format != "odm")
+            throw std::invalid_argument("--format must be csv or odm, not '" + *options.format +
+                                        "'");
+        options.geotag->photos_folder = options.photos_folder;
+        options.geotag->format = options.format.value_or("csv");
+        options.geotag->output = options.output.value_or("");
+        return options;
+    }
+    if (options.format || options.output)
+        throw std::invalid_argument("--format and --output go with --geotag");
     if (!options.help && !options.version && options.files.empty())
         throw std::invalid_argument("no observation file given");
+    if (!options.photos_folder.empty() && options.files.size() > 1)
+        throw std::invalid_argument("--photos takes one observation file");
     for (const std::string& file : options.files)
         refuse_line_breaks(file);
     if (options.inputs.flight_record_mode) refuse_line_breaks(options.inputs.flight_record_path);
@@ -141,17 +184,32 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
         return cli_finished;
     }
 
+    if (options.geotag) {
+        try {
+            return run_geotag(*options.geotag, out, err);
+        } catch (const std::exception& e) {
+            std::fprintf(err, "error: %s\n", e.what());
+            return cli_failed;
+        }
+    }
+
     run_context context{program_folder(), local_time_now};
     mark_account account;
-    if (options.list) {
+    photo_report photos;
+    const bool with_photos = !options.photos_folder.empty();
+    if (options.list || with_photos) {
         context.write_files = false;
         context.account = &account;
+    }
+    if (with_photos) {
+        context.photos_folder = options.photos_folder;
+        context.photo_result = &photos;
     }
     int status = cli_finished;
     // With several files each report begins with a line naming its file, as head and tail do,
     // and every warning and error names its file; --list prints one table for all.
     const bool several = options.files.size() > 1;
-    if (options.list) std::fprintf(out, "%s\n", account_table_header);
+    if (options.list && !with_photos) std::fprintf(out, "%s\n", account_table_header);
     for (const std::string& file : options.files) {
         cli_view::inputs inputs = options.inputs;
         inputs.observation_path = file;
@@ -159,12 +217,15 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
             std::fprintf(out, "%s==> %s <==\n", &file == &options.files.front() ? "" : "\n",
                          file.c_str());
         const std::string label = several ? file + ": " : "";
-        // With --list the table is the report: the pane is not shown.
-        cli_view view(inputs, options.list ? nullptr : out, err, redraw_in_place, label);
+        // With --list or --photos the table is the report: the pane is not shown.
+        cli_view view(inputs, options.list || with_photos ? nullptr : out, err, redraw_in_place,
+                      label);
         int file_status = cli_finished;
         try {
             if (process(view, context) == run_outcome::stopped_by_warning)
                 file_status = cli_warning;
+            else if (with_photos)
+                file_status = print_photo_matching(photos, account, options.list, out, err);
             else if (options.list)
                 write_account_rows(account, out);
             view.finish();

@@ -70,6 +70,7 @@ struct row {
     std::uint64_t output_line = 0;
     std::optional<long long> since_previous;
     std::optional<bool> shared;
+    std::string photo_columns; // ",photo_file,photo_status" where photos were matched
 
     void write(std::FILE* out) const {
         const auto time = [](const std::optional<seven_decimal_time>& t) {
@@ -80,7 +81,8 @@ struct row {
                            time(read) + ',' + time(gps) + ',' + time(shifted) + ',' + time(epoch) +
                            ',' + (output_line ? std::to_string(output_line) : "") + ',' +
                            (since_previous ? seconds_text(*since_previous) : "") + ',' +
-                           (shared ? (*shared ? "yes" : "no") : "") + ',' + csv_field(photo) + '\n';
+                           (shared ? (*shared ? "yes" : "no") : "") + ',' + csv_field(photo) +
+                           photo_columns + '\n';
         if (std::fwrite(text.data(), 1, text.size(), out) != text.size())
             throw std::runtime_error("cannot write the account table");
     }
@@ -139,7 +141,20 @@ void write_account_table(const mark_account& account, std::FILE* out) {
     write_account_rows(account, out);
 }
 
-void write_account_rows(const mark_account& account, std::FILE* out) {
+namespace {
+
+// The photo columns of the row of an event with the given mark number.
+std::string photo_columns_of(const photos_of_marks* photos, std::size_t number) {
+    if (!photos) return {};
+    const auto found = photos->find(number);
+    if (found == photos->end()) return ",,";
+    return ',' + csv_field(found->second.first) + ',' + found->second.second;
+}
+
+} // namespace
+
+void write_account_rows(const mark_account& account, std::FILE* out,
+                        const photos_of_marks* photos) {
     const input_file observation(account.observation_path);
     const bool replaced = !account.record_path.empty();
     event_rows rows(out, &observation);
@@ -148,6 +163,8 @@ void write_account_rows(const mark_account& account, std::FILE* out) {
         const std::string line = observation.line_at(mark.offset);
         row r;
         r.number = ++number;
+        // With a flight record the photos belong to its events, not to these marks.
+        r.photo_columns = replaced && photos ? ",," : photo_columns_of(photos, r.number);
         r.source = account.observation_path;
         r.input_line = mark.line;
         r.read = time_of(line);
@@ -168,6 +185,7 @@ void write_account_rows(const mark_account& account, std::FILE* out) {
         const std::string line = record_event_line(event);
         row r;
         r.number = ++number;
+        r.photo_columns = photo_columns_of(photos, r.number);
         r.source = record;
         // A converted text log's events name their line in the log itself.
         r.input_line = event.log_line ? event.log_line : event.line;

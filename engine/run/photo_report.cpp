@@ -13,12 +13,14 @@ namespace {
 
 using namespace std::chrono;
 
-// The number that ends a photo's name before its suffix ("DJI_0042.JPG" is 42).
-std::optional<long long> trailing_number(std::string_view name) {
+} // namespace
+
+std::optional<long long> photo_number_of(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot != std::string_view::npos) name = name.substr(0, dot);
     std::size_t start = name.size();
-    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9' && name.size() - start < 15)
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9' &&
+           name.size() - start < 15)
         --start;
     if (start == name.size()) return std::nullopt;
     long long value = 0;
@@ -26,6 +28,8 @@ std::optional<long long> trailing_number(std::string_view name) {
         value = value * 10 + (c - '0');
     return value;
 }
+
+namespace {
 
 std::optional<long long> number_of(const std::string& text) {
     if (text.empty() || text.size() > 15) return std::nullopt;
@@ -82,8 +86,8 @@ std::vector<camera_mark> camera_marks_of(const mark_account& account) {
     if (!account.record_path.empty()) {
         for (std::size_t i = 0; i < account.record_events.size(); ++i) {
             const record_event& event = account.record_events[i];
-            marks.push_back({int(i + 1), event.time + milliseconds(account.offset_ms),
-                             number_of(event.photo)});
+            marks.push_back(
+                {int(i + 1), event.time + milliseconds(account.offset_ms), number_of(event.photo)});
         }
         return marks;
     }
@@ -107,7 +111,7 @@ photo_report match_photos_with_run(std::vector<photo_time> photos, const mark_ac
         const photo_time& photo = report.photos[i];
         if (!photo.time) continue;
         report.readable.push_back(i);
-        shots.push_back({*photo.time, photo.has_subseconds, trailing_number(photo.file_name)});
+        shots.push_back({*photo.time, photo.has_subseconds, photo_number_of(photo.file_name)});
     }
     report.match = match_photos(shots, report.marks);
     return report;
@@ -143,7 +147,7 @@ std::string photo_pane_line(const photo_report& report) {
            ", marks without photo: " + std::to_string(report.marks.size() - s.matched);
 }
 
-std::string photo_summary_text(const photo_report& report) {
+std::string photo_summary_text(const photo_report& report, std::string_view mark_name) {
     const match_summary& s = report.match.summary;
     std::string text = photo_pane_line(report) + "\n";
     if (s.offset_found)
@@ -158,15 +162,16 @@ std::string photo_summary_text(const photo_report& report) {
     for (std::size_t i = 0; i < report.photos.size(); ++i) {
         const match_status status = row_of[i] ? row_of[i]->status : match_status::unreadable;
         if (status == match_status::matched) continue;
-        text += "photo " + report.photos[i].file_name + ": " +
-                std::string(match_status_text(status));
+        text +=
+            "photo " + report.photos[i].file_name + ": " + std::string(match_status_text(status));
         if (const std::string note = photo_note(report.photos[i], status); !note.empty())
             text += " (" + note + ")";
         text += "\n";
     }
     for (const mark_match_row& mark : report.match.marks)
-        text += "mark " + std::to_string(mark.mark) + " at " + iso_time_text(mark.time) + ": " +
-                std::string(match_status_text(mark.status)) + "\n";
+        text += std::string(mark_name) + " " + std::to_string(mark.mark) + " at " +
+                iso_time_text(mark.time) + ": " + std::string(match_status_text(mark.status)) +
+                "\n";
     for (const std::string& note : s.notes)
         text += note + "\n";
     return text;
@@ -177,9 +182,8 @@ bool everything_matched(const photo_report& report) {
     return matched == report.photos.size() && matched == report.marks.size();
 }
 
-std::map<std::size_t, std::pair<std::string, std::string>> photos_by_mark(
-    const photo_report& report) {
-    std::map<std::size_t, std::pair<std::string, std::string>> by_mark;
+photos_of_marks photos_by_mark(const photo_report& report) {
+    photos_of_marks by_mark;
     for (const photo_match_row& row : report.match.photos)
         if (row.mark)
             by_mark[std::size_t(*row.mark)] = {report.photos[report.readable[row.photo]].file_name,
@@ -191,7 +195,8 @@ std::string photo_table_path(const std::string& observation_path) {
     const std::string beside = beside_observation_file(observation_path, "_photos");
     const std::string_view name = file_name_of(beside);
     const auto dot = name.rfind('.');
-    const std::size_t keep = beside.size() - name.size() + (dot == std::string_view::npos ? name.size() : dot);
+    const std::size_t keep =
+        beside.size() - name.size() + (dot == std::string_view::npos ? name.size() : dot);
     return beside.substr(0, keep) + ".csv";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account_table.hpp"
 #include "exif_reader.hpp"
 #include "mark_account.hpp"
 #include "photo_matching.hpp"
@@ -21,6 +22,9 @@ struct photo_report {
     photo_match_result match;          // its photo rows index readable
 };
 
+// The number that ends a photo's name before its suffix ("DJI_0042.JPG" is 42), if any.
+std::optional<long long> photo_number_of(std::string_view name);
+
 // The camera marks of a run: each valid time mark of the observation file, or each event of the
 // flight record that replaced them, at its time after the offset, numbered as the account
 // numbers it.
@@ -36,15 +40,15 @@ std::string photo_table_text(const photo_report& report);
 std::string photo_pane_line(const photo_report& report);
 
 // A short account for the user: counts, the camera clock's offset from GPS time and its spread,
-// every photo without a mark and every mark without a photo, the notes; one line each.
-std::string photo_summary_text(const photo_report& report);
+// every photo without a mark and every mark without a photo (named mark_name), the notes; one line
+// each.
+std::string photo_summary_text(const photo_report& report, std::string_view mark_name = "mark");
 
 // Whether every photo and every mark found its partner.
 bool everything_matched(const photo_report& report);
 
-// For each event's row number in the account, the name and status of its photo.
-std::map<std::size_t, std::pair<std::string, std::string>> photos_by_mark(
-    const photo_report& report);
+// For each event's mark number in the account, the name and status of its photo.
+photos_of_marks photos_by_mark(const photo_report& report);
 
 // Where a run writes its photo matching: NAME_photos.csv beside the observation file.
 std::string photo_table_path(const std::string& observation_path);

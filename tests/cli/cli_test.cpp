@@ -1,4 +1,5 @@
 #include "cli_main.hpp"
+#include "cli_support.hpp"
 #include "converter.hpp"
 #include "native_path.hpp"
 #include "test_support.hpp"
@@ -16,34 +17,6 @@ namespace {
 
 const std::string invalid_only = "header 1\nheader 2\nheader 3\n"
                                  "> 2024 05 07 09 05 03.1230000  5  1\n";
-
-std::string contents_of(std::FILE* file) {
-    std::string text;
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        text += char(c);
-    return text;
-}
-
-// The command-line program built beside the tests.
-std::string cli_program() {
-    return program_folder() + "/tessivane-cli";
-}
-
-struct cli_result {
-    int status;
-    std::string out, err;
-};
-
-cli_result run_cli_with(const std::vector<std::string>& args) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = run_cli(args, out, err, false);
-    cli_result result{status, contents_of(out), contents_of(err)};
-    std::fclose(out);
-    std::fclose(err);
-    return result;
-}
 
 } // namespace
 
