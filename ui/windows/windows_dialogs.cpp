@@ -1,10 +1,11 @@
-// The window's modal dialogs.
+// The window's modal dialogs: the file chooser and the folder chooser.
 
 #include "windows_window.hpp"
 
 #include "windows_text.hpp"
 
 #include <commdlg.h>
+#include <shobjidl.h>
 
 #include <vector>
 
@@ -56,6 +57,41 @@ std::optional<std::string> windows_window::ask_for_file(const file_question& que
     if (!GetOpenFileNameW(&dialog)) return std::nullopt;
     path.resize(wcslen(path.c_str()));
     return utf8_from_wide(path);
+}
+
+std::optional<std::string> windows_window::ask_for_folder(const std::string& title,
+                                                          const std::string& start_folder) {
+    // The dialog is a COM object; COM is started for it on this thread and ended after it.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    std::optional<std::string> chosen;
+    IFileOpenDialog* dialog = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IFileOpenDialog, reinterpret_cast<void**>(&dialog)))) {
+        FILEOPENDIALOGOPTIONS options = 0;
+        dialog->GetOptions(&options);
+        dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST |
+                           FOS_NOCHANGEDIR);
+        dialog->SetTitle(wide_from_utf8(title).c_str());
+        IShellItem* start = nullptr;
+        if (SUCCEEDED(SHCreateItemFromParsingName(windows_path(start_folder).c_str(), nullptr,
+                                                  IID_IShellItem,
+                                                  reinterpret_cast<void**>(&start)))) {
+            dialog->SetFolder(start);
+            start->Release();
+        }
+        IShellItem* result = nullptr;
+        if (SUCCEEDED(dialog->Show(window_)) && SUCCEEDED(dialog->GetResult(&result))) {
+            wchar_t* path = nullptr;
+            if (SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+                chosen = utf8_from_wide(path);
+                CoTaskMemFree(path);
+            }
+            result->Release();
+        }
+        dialog->Release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return chosen;
 }
 
 } // namespace tessivane

@@ -166,6 +166,7 @@ void windows_window::on_command(int id, int code, HWND from) {
     switch (*which) {
     case control::observation_field:
     case control::record_field:
+    case control::photos_field:
     case control::offset_field:
         if (code == EN_CHANGE && !drawing_) model_->text_edited(*which, text_of_window(from));
         if (code == EN_SETFOCUS) model_->field_focused(*which, GetKeyState(VK_LBUTTON) < 0);
@@ -192,6 +193,9 @@ void windows_window::on_command(int id, int code, HWND from) {
         break;
     case control::record_chooser:
         if (code == BN_CLICKED) model_->choose_dji_fr();
+        break;
+    case control::photos_chooser:
+        if (code == BN_CLICKED) model_->choose_photos();
         break;
     case control::execute:
         if (code == BN_CLICKED) model_->execute();
