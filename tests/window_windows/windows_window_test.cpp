@@ -22,13 +22,21 @@ namespace {
 
 std::vector<std::string> boxes_seen;
 int folder_dialogs_seen = 0;
+std::wstring folder_to_choose; // empty: cancel
 
-// Cancels the folder dialog (titled "...", as the choosers are) soon after it opens.
-void CALLBACK cancel_folder_dialog(HWND, UINT, UINT_PTR, DWORD) {
-    if (HWND dialog = FindWindowW(L"#32770", L"...")) {
-        ++folder_dialogs_seen;
+// Answers the folder dialog (titled "...", as the choosers are) soon after it opens: types the
+// folder to choose into its name box and presses its button, or cancels it.
+void CALLBACK answer_folder_dialog(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", L"...");
+    if (!dialog) return;
+    ++folder_dialogs_seen;
+    HWND name = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+    if (folder_to_choose.empty() || !name) {
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
     }
+    SetWindowTextW(name, folder_to_choose.c_str());
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
 // Closes every "Warning" box soon after it opens, noting its text.
@@ -148,6 +156,7 @@ TEST_F(WindowsWindow, StartsAsTheLinuxWindowDoesWithTheFocusInTheObservationFiel
     // Tab goes in the Linux window's order.
     const control order[] = {control::observation_chooser,
                              control::record_check,
+                             control::record_time_choice,
                              control::record_field,
                              control::record_chooser,
                              control::photos_field,
@@ -241,16 +250,27 @@ TEST_F(WindowsWindow, ThePhotosRowIsBelowTheRecordRowAndItsChooserAsksForAFolder
     GetClientRect(window.handle(), &client);
     EXPECT_LE(place_of(control::exit).bottom, client.bottom);
 
-    // Typed text reaches the model; the chooser opens a folder dialog, and cancelling it keeps the
-    // folder.
+    // Typed text reaches the model; the chooser opens a folder dialog: cancelling it keeps the
+    // folder, a folder chosen in it fills the field.
     set_text(control::photos_field, "C:\\Fotos");
     EXPECT_EQ(window.model().photos_folder(), "C:\\Fotos");
+    const std::string chosen = folder / "Bilder";
+    std::filesystem::create_directories(path_of(chosen));
     folder_dialogs_seen = 0;
-    const UINT_PTR canceller = SetTimer(nullptr, 0, 50, cancel_folder_dialog);
+    const UINT_PTR answerer = SetTimer(nullptr, 0, 50, answer_folder_dialog);
+    folder_to_choose.clear();
     click(control::photos_chooser);
-    KillTimer(nullptr, canceller);
-    EXPECT_EQ(folder_dialogs_seen, 1);
     EXPECT_EQ(text(control::photos_field), "C:\\Fotos");
+    folder_to_choose = wide_from_utf8(chosen);
+    click(control::photos_chooser);
+    KillTimer(nullptr, answerer);
+    EXPECT_EQ(folder_dialogs_seen, 2);
+    // The dialog's own spelling of the folder: backslashes.
+    std::error_code not_there;
+    EXPECT_TRUE(std::filesystem::equivalent(path_of(text(control::photos_field)), path_of(chosen),
+                                            not_there))
+        << text(control::photos_field);
+    EXPECT_EQ(window.model().photos_folder(), text(control::photos_field));
     EXPECT_TRUE(boxes_seen.empty());
 
     // A folder dropped on the window fills the field and leaves the check box.
