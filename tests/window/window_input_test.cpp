@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <array>
 #include <filesystem>
 
 using namespace tessivane;
@@ -55,18 +56,22 @@ class window_input_test : public QObject {
     void cleanup() { QCOMPARE(boxes.seen, QStringList()); }
 
     void path_fields_take_no_line_breaks_and_always_show_their_text_data() {
-        QTest::addColumn<bool>("flight_record_field");
-        QTest::newRow("observation") << false;
-        QTest::newRow("flight record") << true;
+        QTest::addColumn<int>("which");
+        QTest::newRow("observation") << 0;
+        QTest::newRow("flight record") << 1;
+        QTest::newRow("photos") << 2;
     }
     void path_fields_take_no_line_breaks_and_always_show_their_text() {
-        QFETCH(bool, flight_record_field);
+        QFETCH(int, which);
+        const auto field_of = [which](main_window& w) {
+            return std::array{w.output_gps, w.output_dji_fr, w.photos_folder}[std::size_t(which)];
+        };
         main_window window(program_folder());
         show_active(window);
-        path_field* field = flight_record_field ? window.output_dji_fr : window.output_gps;
+        path_field* field = field_of(window);
         main_window reference(program_folder());
         reference.show();
-        path_field* same = flight_record_field ? reference.output_dji_fr : reference.output_gps;
+        path_field* same = field_of(reference);
 
         // Return, then BackSpace: one line all along, shown as any field holding that text.
         field->setFocus();
@@ -113,6 +118,40 @@ class window_input_test : public QObject {
                  QString("please select DJI flight record file"));
         QTest::keyClicks(window.output_dji_fr, "/data/log.txt");
         QCOMPARE(text_of(window.output_dji_fr), QString("/data/log.txt"));
+    }
+
+    void the_photos_row_is_below_the_record_row_in_its_columns_and_in_the_tab_order() {
+        main_window window(program_folder());
+        show_active(window);
+        const auto at = [&](QWidget* w) {
+            return QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+        };
+        const QRect record = at(window.output_dji_fr),
+                    record_button = at(window.choose_dji_fr_button);
+        const QRect photos = at(window.photos_folder),
+                    photos_button = at(window.choose_photos_button);
+        const QRect offset = at(window.entry_t);
+        // The record row's twin, right below it and above the offset.
+        QCOMPARE(photos.x(), record.x());
+        QCOMPARE(photos.size(), record.size());
+        QCOMPARE(photos_button.x(), record_button.x());
+        QCOMPARE(photos_button.size(), record_button.size());
+        QVERIFY(photos.top() > record_button.bottom() &&
+                photos_button.top() > record_button.bottom());
+        QVERIFY(offset.top() > photos.bottom() && offset.top() > photos_button.bottom());
+        QVERIFY(at(window.processing).top() > offset.bottom());
+        // Tab: from the record's chooser into the photos field (its placeholder selected, so typing
+        // replaces it), on to its chooser and to the offset.
+        window.choose_dji_fr_button->setFocus();
+        QTest::keyClick(window.choose_dji_fr_button, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.photos_folder);
+        QCOMPARE(selected_text(window.photos_folder), QString("no photos folder (optional)"));
+        QTest::keyClicks(window.photos_folder, "/data/photos");
+        QCOMPARE(window.model().photos_folder(), std::string("/data/photos"));
+        QTest::keyClick(window.photos_folder, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.choose_photos_button);
+        QTest::keyClick(window.choose_photos_button, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.entry_t);
     }
 
     void the_record_time_is_chosen_with_keys_beside_the_check_box() {

@@ -43,6 +43,7 @@ class window_test : public QObject {
         QCOMPARE(window.size(), QSize(580, 400));
         QCOMPARE(window.output_gps->text(), QString("please select RINEX file"));
         QCOMPARE(window.output_dji_fr->text(), QString("please select DJI flight record file"));
+        QCOMPARE(window.photos_folder->text(), QString("no photos folder (optional)"));
         QCOMPARE(window.entry_t->text(), QString("0"));
         QVERIFY(!window.dji_chk->isChecked());
         QCOMPARE(pane(window), QString());
@@ -114,12 +115,14 @@ class window_test : public QObject {
                   static_cast<QWidget*>(window.choose_pos_button),
                   static_cast<QWidget*>(window.choose_dji_fr_button),
                   static_cast<QWidget*>(window.record_time),
+                  static_cast<QWidget*>(window.photos_folder),
+                  static_cast<QWidget*>(window.choose_photos_button),
                   static_cast<QWidget*>(window.exit_button)})
                 enabled_during_run << w->isEnabled();
         });
         QTest::mouseClick(window.execute_button, Qt::LeftButton);
-        QCOMPARE(enabled_during_run,
-                 QList<bool>({false, false, false, false, false, false, false, false, true}));
+        QCOMPARE(enabled_during_run, QList<bool>({false, false, false, false, false, false, false,
+                                                  false, false, false, true}));
         QCOMPARE(pane(window).count("moving events"), 1);
         QVERIFY(pane(window).contains("time marks, valid: 4, invalid: 2\nmoving events: 100%\n"));
         QVERIFY(window.execute_button->isEnabled() && window.output_gps->isEnabled());
@@ -219,6 +222,36 @@ class window_test : public QObject {
         QCOMPARE(window.output_gps->text(), QString("/data/a.obs"));
         QCOMPARE(window.output_dji_fr->text(), QString("/data/log.txt"));
         QVERIFY(window.dji_chk->isChecked());
+    }
+
+    void the_photos_chooser_asks_for_a_folder_and_a_dropped_folder_fills_its_field() {
+        main_window window(program_folder());
+        window.show();
+        int file_dialogs = 0;
+        window.set_file_dialog([&](const QString&, const QString&, const QString&) {
+            ++file_dialogs;
+            return QString("/data/f.obs");
+        });
+        QStringList asked;
+        QString answer;
+        window.set_folder_dialog([&](const QString& title, const QString& folder) {
+            asked << title + "|" + folder;
+            return answer;
+        });
+        window.choose_photos();
+        QCOMPARE(window.photos_folder->text(), QString("no photos folder (optional)"));
+        answer = "/data/photos";
+        QTest::mouseClick(window.choose_photos_button, Qt::LeftButton);
+        QCOMPARE(window.photos_folder->text(), answer);
+        QCOMPARE(window.model().photos_folder(), std::string("/data/photos"));
+        QCOMPARE(asked, QStringList({"...|/", "...|/"}));
+        QCOMPARE(file_dialogs, 0);
+
+        temp_folder photos;
+        window.take_dropped_files({QString::fromStdString(photos.path().string())});
+        QCOMPARE(window.photos_folder->text(), QString::fromStdString(photos.path().string()));
+        QVERIFY(!window.dji_chk->isChecked());
+        QCOMPARE(window.output_gps->text(), QString("please select RINEX file"));
     }
 };
 

@@ -33,6 +33,8 @@ class recording_face : public window_face {
     std::vector<std::string> warnings;
     std::vector<file_question> questions;
     std::deque<std::optional<std::string>> answers;
+    std::vector<std::string> folder_questions; // "title|start folder"
+    std::deque<std::optional<std::string>> folder_answers;
     std::function<void()> on_pump;
     int pane_ends = 0;
     bool closed = false;
@@ -60,6 +62,13 @@ class recording_face : public window_face {
         answers.pop_front();
         return answer;
     }
+    std::optional<std::string> ask_for_folder(const std::string& title,
+                                              const std::string& start_folder) override {
+        folder_questions.push_back(title + "|" + start_folder);
+        auto answer = folder_answers.front();
+        folder_answers.pop_front();
+        return answer;
+    }
     void close_window() override { closed = true; }
 };
 
@@ -84,6 +93,7 @@ std::string filter_text(const file_question& q) {
 TEST_F(WindowModel, StartsWithPlaceholdersAndSaysWhenTheConverterIsMissing) {
     EXPECT_EQ(face.texts[control::observation_field], "please select RINEX file");
     EXPECT_EQ(face.texts[control::record_field], "please select DJI flight record file");
+    EXPECT_EQ(face.texts[control::photos_field], "no photos folder (optional)");
     EXPECT_EQ(face.texts[control::offset_field], "0");
     EXPECT_FALSE(face.checked);
     EXPECT_EQ(face.pane, ""); // the converter is built beside the tests
@@ -123,6 +133,53 @@ TEST_F(WindowModel, DropsFillTheFieldByTheFilesKind) {
     EXPECT_EQ(model.flight_record_path(), "/data/b.OBS");
     model.files_dropped({"/data/site1230.24o"});
     EXPECT_EQ(model.observation_path(), "/data/site1230.24o");
+
+    // A folder is a folder of photos, whatever its name.
+    temp_folder photos;
+    std::filesystem::create_directory(photos / "shots.obs");
+    model.check_toggled(false); // the user clears the box
+    face.checked = false;
+    model.files_dropped({photos / "shots.obs"});
+    EXPECT_EQ(face.texts[control::photos_field], photos / "shots.obs");
+    EXPECT_EQ(model.photos_folder(), photos / "shots.obs");
+    EXPECT_EQ(model.observation_path(), "/data/site1230.24o");
+    EXPECT_FALSE(face.checked || model.flight_record_mode());
+}
+
+TEST_F(WindowModel, ThePhotosChooserFillsItsFieldAndStartsFromTheFolderChosen) {
+    face.folder_answers = {std::nullopt, "/data/photos", std::nullopt, "/data/more photos"};
+    model.choose_photos();
+    EXPECT_EQ(face.texts[control::photos_field], "no photos folder (optional)");
+    EXPECT_EQ(model.photos_folder(), "");
+    model.choose_photos();
+    EXPECT_EQ(face.texts[control::photos_field], "/data/photos");
+    model.choose_photos(); // cancelled: the folder stays
+    EXPECT_EQ(model.photos_folder(), "/data/photos");
+    model.choose_photos();
+    EXPECT_EQ(model.photos_folder(), "/data/more photos");
+    EXPECT_EQ(face.folder_questions,
+              (std::vector<std::string>{"...|/", "...|/", "...|/data/photos", "...|/data/photos"}));
+    EXPECT_TRUE(face.questions.empty()); // no file dialog
+    EXPECT_FALSE(face.checked);
+}
+
+TEST_F(WindowModel, TheRunGetsThePhotosFolderOrNoneForThePlaceholderAndAnEmptyField) {
+    EXPECT_EQ(model.context_for_run().photos_folder, "");
+    EXPECT_EQ(model.context_for_run().script_path, program_folder());
+    model.text_edited(control::photos_field, "/data/pho\r\ntos\n");
+    EXPECT_EQ(face.texts[control::photos_field], "/data/photos");
+    EXPECT_EQ(model.context_for_run().photos_folder, "/data/photos");
+    model.text_edited(control::photos_field, "");
+    EXPECT_EQ(model.context_for_run().photos_folder, "");
+    model.text_edited(control::photos_field, "no photos folder (optional)");
+    EXPECT_EQ(model.context_for_run().photos_folder, "");
+    // The placeholder is selected as the other fields' are, so typing replaces it.
+    model.field_focused(control::photos_field, false);
+    model.field_clicked(control::photos_field, false);
+    EXPECT_EQ(face.selected, (std::vector<control>{control::photos_field, control::photos_field}));
+    model.text_edited(control::photos_field, "/data/photos");
+    model.field_focused(control::photos_field, false);
+    EXPECT_EQ(face.selected.size(), 2u);
 }
 
 TEST_F(WindowModel, PlaceholdersAreSelectedOnFocusAndLineBreaksNeverGetIn) {
@@ -171,6 +228,8 @@ TEST_F(WindowModel, ARunLocksTheInputsAndGivesTheFocusBack) {
         EXPECT_FALSE(during[c]);
         EXPECT_TRUE(face.enabled[c]);
     }
+    for (const control photos : {control::photos_field, control::photos_chooser})
+        EXPECT_TRUE(during.count(photos) && !during[photos]) << int(photos);
     EXPECT_EQ(during.count(control::exit), 0u); // never disabled
     EXPECT_EQ(focus_during, std::nullopt);
     EXPECT_EQ(face.focus_on, control::execute);

@@ -21,6 +21,23 @@ using namespace tessivane::testing;
 namespace {
 
 std::vector<std::string> boxes_seen;
+int folder_dialogs_seen = 0;
+std::wstring folder_to_choose; // empty: cancel
+
+// Answers the folder dialog (titled "...", as the choosers are) soon after it opens: types the
+// folder to choose into its name box and presses its button, or cancels it.
+void CALLBACK answer_folder_dialog(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", L"...");
+    if (!dialog) return;
+    ++folder_dialogs_seen;
+    HWND name = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+    if (folder_to_choose.empty() || !name) {
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    SetWindowTextW(name, folder_to_choose.c_str());
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
 
 // Closes every "Warning" box soon after it opens, noting its text.
 void CALLBACK close_warning_boxes(HWND, UINT, UINT_PTR, DWORD) {
@@ -67,6 +84,26 @@ class WindowsWindow : public ::testing::Test {
         return t;
     }
     void click(control which) { SendMessageW(of(which), BM_CLICK, 0, 0); }
+    // Where a control is inside the window.
+    RECT place_of(control which) {
+        RECT r{};
+        GetWindowRect(of(which), &r);
+        MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    // Files dropped on the window as Explorer hands them over: a DROPFILES header and the wide
+    // names, doubly terminated.
+    void drop(const std::wstring& path) {
+        const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GHND, bytes);
+        auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+        header->pFiles = sizeof(DROPFILES);
+        header->fWide = TRUE;
+        std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), path.c_str(),
+                    path.size() * sizeof(wchar_t));
+        GlobalUnlock(memory);
+        SendMessageW(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    }
     // A key pressed and released in a control, as the message loop would hand it on.
     void key(control which, WPARAM virtual_key) {
         for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
@@ -111,6 +148,7 @@ TEST_F(WindowsWindow, StartsAsTheLinuxWindowDoesWithTheFocusInTheObservationFiel
     EXPECT_EQ(client.bottom, MulDiv(400, dpi, 96));
     EXPECT_EQ(text(control::observation_field), "please select RINEX file");
     EXPECT_EQ(text(control::record_field), "please select DJI flight record file");
+    EXPECT_EQ(text(control::photos_field), "no photos folder (optional)");
     EXPECT_EQ(text(control::offset_field), "0");
     EXPECT_EQ(text(control::record_check), "get events from DJI Flight Record file");
     EXPECT_EQ(pane(), ""); // the converter is built beside the tests
@@ -121,6 +159,8 @@ TEST_F(WindowsWindow, StartsAsTheLinuxWindowDoesWithTheFocusInTheObservationFiel
                              control::record_time_choice,
                              control::record_field,
                              control::record_chooser,
+                             control::photos_field,
+                             control::photos_chooser,
                              control::offset_field,
                              control::status_pane,
                              control::execute,
@@ -182,18 +222,6 @@ TEST_F(WindowsWindow, ExitOrTheCloseBoxDuringARunLeavesNoOutputAndNoHiddenFile) 
 }
 
 TEST_F(WindowsWindow, DroppedFilesFillTheFieldForTheirKind) {
-    const auto drop = [&](const std::wstring& path) {
-        // What Explorer hands over: a DROPFILES header and the wide names, doubly terminated.
-        const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
-        HGLOBAL memory = GlobalAlloc(GHND, bytes);
-        auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-        header->pFiles = sizeof(DROPFILES);
-        header->fWide = TRUE;
-        std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), path.c_str(),
-                    path.size() * sizeof(wchar_t));
-        GlobalUnlock(memory);
-        SendMessageW(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
-    };
     drop(L"C:\\Daten\\Flug M\u00fcller\\f.obs");
     EXPECT_EQ(text(control::observation_field), "C:\\Daten\\Flug M\xc3\xbcller\\f.obs");
     EXPECT_EQ(SendMessageW(of(control::record_check), BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -201,4 +229,54 @@ TEST_F(WindowsWindow, DroppedFilesFillTheFieldForTheirKind) {
     EXPECT_EQ(text(control::record_field), "C:\\Daten\\log.txt");
     EXPECT_EQ(SendMessageW(of(control::record_check), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(window.model().flight_record_mode());
+}
+
+TEST_F(WindowsWindow, ThePhotosRowIsBelowTheRecordRowAndItsChooserAsksForAFolder) {
+    const RECT record = place_of(control::record_field);
+    const RECT record_button = place_of(control::record_chooser);
+    const RECT photos = place_of(control::photos_field);
+    const RECT photos_button = place_of(control::photos_chooser);
+    const RECT offset = place_of(control::offset_field);
+    // The record row's twin, right below it and above the offset.
+    EXPECT_EQ(photos.left, record.left);
+    EXPECT_EQ(photos.right, record.right);
+    EXPECT_EQ(photos.bottom - photos.top, record.bottom - record.top);
+    EXPECT_EQ(photos_button.left, record_button.left);
+    EXPECT_EQ(photos_button.right, record_button.right);
+    EXPECT_GE(photos.top, std::max(record.bottom, record_button.bottom));
+    EXPECT_GE(photos_button.top, std::max(record.bottom, record_button.bottom));
+    EXPECT_GE(offset.top, std::max(photos.bottom, photos_button.bottom));
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    EXPECT_LE(place_of(control::exit).bottom, client.bottom);
+
+    // Typed text reaches the model; the chooser opens a folder dialog: cancelling it keeps the
+    // folder, a folder chosen in it fills the field.
+    set_text(control::photos_field, "C:\\Fotos");
+    EXPECT_EQ(window.model().photos_folder(), "C:\\Fotos");
+    const std::string chosen = folder / "Bilder";
+    std::filesystem::create_directories(path_of(chosen));
+    folder_dialogs_seen = 0;
+    const UINT_PTR answerer = SetTimer(nullptr, 0, 50, answer_folder_dialog);
+    folder_to_choose.clear();
+    click(control::photos_chooser);
+    EXPECT_EQ(text(control::photos_field), "C:\\Fotos");
+    folder_to_choose = wide_from_utf8(chosen);
+    click(control::photos_chooser);
+    KillTimer(nullptr, answerer);
+    EXPECT_EQ(folder_dialogs_seen, 2);
+    // The dialog's own spelling of the folder: backslashes.
+    std::error_code not_there;
+    EXPECT_TRUE(std::filesystem::equivalent(path_of(text(control::photos_field)), path_of(chosen),
+                                            not_there))
+        << text(control::photos_field);
+    EXPECT_EQ(window.model().photos_folder(), text(control::photos_field));
+    EXPECT_TRUE(boxes_seen.empty());
+
+    // A folder dropped on the window fills the field and leaves the check box.
+    const std::string photos_folder = folder / "Fotos M\xc3\xbcller";
+    std::filesystem::create_directories(path_of(photos_folder));
+    drop(wide_from_utf8(photos_folder));
+    EXPECT_EQ(text(control::photos_field), photos_folder);
+    EXPECT_EQ(SendMessageW(of(control::record_check), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }

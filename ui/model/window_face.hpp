@@ -16,6 +16,8 @@ enum class control {
     record_field,
     record_chooser,
     record_time_choice,
+    photos_field,
+    photos_chooser,
     offset_field,
     status_pane,
     execute,
@@ -41,7 +43,7 @@ class window_face {
   public:
     virtual ~window_face() = default;
 
-    // Shows the text of a field (observation_field, record_field or offset_field).
+    // Shows the text of a field (observation_field, record_field, photos_field or offset_field).
     virtual void show_text(control field, std::string_view text) = 0;
     // Ticks or clears the check box.
     virtual void show_checked(bool checked) = 0;
@@ -67,6 +69,9 @@ class window_face {
     virtual void show_warning_box(std::string_view message) = 0;
     // A modal file-open dialog; nullopt when cancelled.
     virtual std::optional<std::string> ask_for_file(const file_question& question) = 0;
+    // A modal folder chooser titled title, opening at start_folder; nullopt when cancelled.
+    virtual std::optional<std::string> ask_for_folder(const std::string& title,
+                                                      const std::string& start_folder) = 0;
     // Closes the window, which ends the program.
     virtual void close_window() = 0;
 };

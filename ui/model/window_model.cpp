@@ -3,8 +3,10 @@
 #include "converter.hpp"
 #include "derived_paths.hpp"
 #include "header_comment.hpp"
+#include "native_path.hpp"
 #include "process.hpp"
 
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -12,9 +14,10 @@ namespace tessivane {
 
 window_model::window_model(window_face& face, std::string script_path)
     : face_(face), script_path_(std::move(script_path)), observation_(observation_placeholder),
-      record_(record_placeholder) {
+      record_(record_placeholder), photos_(photos_placeholder) {
     face_.show_text(control::observation_field, observation_);
     face_.show_text(control::record_field, record_);
+    face_.show_text(control::photos_field, photos_);
     face_.show_text(control::offset_field, offset_);
     face_.show_checked(false);
     face_.show_choice(control::record_time_choice, record_time_);
@@ -28,6 +31,8 @@ std::string& window_model::text_of(control field) {
         return observation_;
     case control::record_field:
         return record_;
+    case control::photos_field:
+        return photos_;
     case control::offset_field:
         return offset_;
     default:
@@ -42,6 +47,7 @@ const std::string& window_model::text(control field) const {
 std::string_view window_model::placeholder_of(control field) const {
     return field == control::observation_field ? observation_placeholder
            : field == control::record_field    ? record_placeholder
+           : field == control::photos_field    ? photos_placeholder
                                                : std::string_view();
 }
 
@@ -128,10 +134,31 @@ void window_model::choose_dji_fr() {
     set_text(control::record_field, *path);
 }
 
+void window_model::choose_photos() {
+    // From the folder already chosen, if any.
+    const auto folder = face_.ask_for_folder("...", photos_folder().empty() ? "/" : photos_);
+    if (folder) set_text(control::photos_field, *folder);
+}
+
+std::string window_model::photos_folder() const {
+    return photos_ == photos_placeholder ? std::string() : photos_;
+}
+
+run_context window_model::context_for_run() const {
+    run_context context;
+    context.script_path = script_path_;
+    context.local_time = local_time_now;
+    context.photos_folder = photos_folder();
+    return context;
+}
+
 void window_model::files_dropped(const std::vector<std::string>& paths) {
     if (running_) return;
     for (const std::string& path : paths) {
-        if (names_observation_file(path)) {
+        std::error_code no_folder;
+        if (std::filesystem::is_directory(path_of(path), no_folder)) {
+            set_text(control::photos_field, path);
+        } else if (names_observation_file(path)) {
             set_text(control::observation_field, path);
         } else {
             set_text(control::record_field, path);
@@ -153,9 +180,8 @@ void window_model::execute() {
     const std::optional<control> had_focus = face_.focused();
     face_.focus_window();
     lock_inputs(true);
-    const run_context context{script_path_, local_time_now};
     try {
-        process(*this, context);
+        process(*this, context_for_run());
     } catch (const run_cancelled&) {
     } catch (const std::exception& e) {
         // The pane already shows the failure; the description also goes to stderr.

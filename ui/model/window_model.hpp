@@ -1,5 +1,6 @@
 #pragma once
 
+#include "process.hpp"
 #include "run_view.hpp"
 #include "window_face.hpp"
 
@@ -16,6 +17,7 @@ class window_model : public run_view {
   public:
     static constexpr std::string_view observation_placeholder = "please select RINEX file";
     static constexpr std::string_view record_placeholder = "please select DJI flight record file";
+    static constexpr std::string_view photos_placeholder = "no photos folder (optional)";
     // The label beside the flight record's time choice.
     static constexpr std::string_view record_time_label = "record time:";
 
@@ -27,7 +29,8 @@ class window_model : public run_view {
     // line when script_path (the folder searched for the converter) does not hold it.
     window_model(window_face& face, std::string script_path);
 
-    // The user changed a field's text (observation_field, record_field or offset_field).
+    // The user changed a field's text (observation_field, record_field, photos_field or
+    // offset_field).
     void text_edited(control field, std::string_view text);
     // The user ticked or cleared the check box.
     void check_toggled(bool checked);
@@ -45,9 +48,11 @@ class window_model : public run_view {
     // The flight record's chooser: a chosen file fills the field and ticks the check box;
     // cancelling changes nothing.
     void choose_dji_fr();
-    // Files dropped on the window or a field: an observation file (".obs" in its name, or ending in
-    // ".rnx" or ".YYo") fills the observation field, any other the flight-record field and ticks
-    // the check box. Ignored during a run.
+    // The photos folder's chooser: a chosen folder fills the field; cancelling changes nothing.
+    void choose_photos();
+    // Files dropped on the window or a field: a folder fills the photos field, an observation file
+    // (".obs" in its name, or ending in ".rnx" or ".YYo") the observation field, any other file
+    // the flight-record field and ticks the check box. Ignored during a run.
     void files_dropped(const std::vector<std::string>& paths);
     // Execute: one run over the fields' contents.
     void execute();
@@ -57,21 +62,24 @@ class window_model : public run_view {
     bool close_requested();
 
     bool running() const { return running_; }
-    // A field's text (observation_field, record_field or offset_field).
+    // A field's text (observation_field, record_field, photos_field or offset_field).
     const std::string& text(control field) const;
+    // The photos folder a run gets: the field's text, empty while it shows its placeholder.
+    std::string photos_folder() const;
+    // What Execute hands the run besides the fields: the converter's folder, the clock and the
+    // photos folder.
+    run_context context_for_run() const;
     bool checked() const { return checked_; }
     std::size_t record_time_choice() const { return record_time_; }
     const std::string& pane() const { return pane_; }
 
     // The controls a run disables; Exit and the pane stay usable.
-    static constexpr control locked_during_run[] = {control::observation_field,
-                                                    control::observation_chooser,
-                                                    control::record_check,
-                                                    control::record_field,
-                                                    control::record_chooser,
-                                                    control::record_time_choice,
-                                                    control::offset_field,
-                                                    control::execute};
+    static constexpr control locked_during_run[] = {
+        control::observation_field, control::observation_chooser,
+        control::record_check,      control::record_field,
+        control::record_chooser,    control::record_time_choice,
+        control::photos_field,      control::photos_chooser,
+        control::offset_field,      control::execute};
 
     // run_view
     void clear_status() override;
@@ -95,7 +103,7 @@ class window_model : public run_view {
 
     window_face& face_;
     std::string script_path_;
-    std::string observation_, record_, offset_ = "0", pane_;
+    std::string observation_, record_, photos_, offset_ = "0", pane_;
     bool checked_ = false;
     std::size_t record_time_ = 0;
     bool running_ = false, quit_requested_ = false;

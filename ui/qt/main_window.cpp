@@ -40,6 +40,9 @@ main_window::main_window(std::string script_path) {
     open_file_ = [this](const QString& title, const QString& folder, const QString& filters) {
         return QFileDialog::getOpenFileName(this, title, folder, filters);
     };
+    open_folder_ = [this](const QString& title, const QString& folder) {
+        return QFileDialog::getExistingDirectory(this, title, folder);
+    };
     model_ =
         std::make_unique<window_model>(static_cast<window_face&>(*this), std::move(script_path));
     connect_controls();
@@ -53,9 +56,11 @@ void main_window::connect_controls() {
     };
     forward_text(output_gps, control::observation_field);
     forward_text(output_dji_fr, control::record_field);
+    forward_text(photos_folder, control::photos_field);
     forward_text(entry_t, control::offset_field);
     for (const auto& [field, which] : {std::pair{output_gps, control::observation_field},
-                                       std::pair{output_dji_fr, control::record_field}}) {
+                                       std::pair{output_dji_fr, control::record_field},
+                                       std::pair{photos_folder, control::photos_field}}) {
         field->on_focus = [this, which = which](bool by_click) {
             model_->field_focused(which, by_click);
         };
@@ -76,6 +81,7 @@ void main_window::connect_controls() {
     });
     connect(choose_pos_button, &QPushButton::clicked, this, [this] { choose_pos(); });
     connect(choose_dji_fr_button, &QPushButton::clicked, this, [this] { choose_dji_fr(); });
+    connect(choose_photos_button, &QPushButton::clicked, this, [this] { choose_photos(); });
     connect(execute_button, &QPushButton::clicked, this, [this] { execute(); });
     connect(exit_button, &QPushButton::clicked, this, [this] { close_root(); });
 }
@@ -94,6 +100,10 @@ QWidget* main_window::widget_of(control which) const {
         return choose_dji_fr_button;
     case control::record_time_choice:
         return record_time;
+    case control::photos_field:
+        return photos_folder;
+    case control::photos_chooser:
+        return choose_photos_button;
     case control::offset_field:
         return entry_t;
     case control::status_pane:
@@ -192,7 +202,8 @@ std::optional<control> main_window::focused() const {
     for (const control c :
          {control::observation_field, control::observation_chooser, control::record_check,
           control::record_field, control::record_chooser, control::record_time_choice,
-          control::offset_field, control::status_pane, control::execute, control::exit})
+          control::photos_field, control::photos_chooser, control::offset_field,
+          control::status_pane, control::execute, control::exit})
         if (focusWidget() == widget_of(c)) return c;
     return std::nullopt;
 }
@@ -214,6 +225,13 @@ std::optional<std::string> main_window::ask_for_file(const file_question& questi
                                     qt_filters(question.filters));
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
+}
+
+std::optional<std::string> main_window::ask_for_folder(const std::string& title,
+                                                       const std::string& start_folder) {
+    const QString folder = open_folder_(qt_text(title), qt_text(start_folder));
+    if (folder.isEmpty()) return std::nullopt;
+    return folder.toStdString();
 }
 
 void main_window::close_window() {

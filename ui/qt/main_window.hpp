@@ -18,13 +18,15 @@
 
 namespace tessivane {
 
-// The program's window in Qt: the two path fields with their choosers, the check box, the offset
-// field, the status pane and the Execute and Exit buttons. It draws what its window model says
-// and forwards what the user does to it.
+// The program's window in Qt: the three path fields with their choosers, the check box, the
+// record-time choice, the offset field, the status pane and the Execute and Exit buttons. It draws
+// what its window model says and forwards what the user does to it.
 class main_window : public QWidget, private window_face {
   public:
     // Asks the user for a file: title, start folder, filters; an empty text when cancelled.
     using file_dialog = std::function<QString(const QString&, const QString&, const QString&)>;
+    // Asks the user for a folder: title, start folder; an empty text when cancelled.
+    using folder_dialog = std::function<QString(const QString&, const QString&)>;
 
     // Builds the window; script_path is the folder searched for the converter.
     explicit main_window(std::string script_path);
@@ -33,6 +35,8 @@ class main_window : public QWidget, private window_face {
     void choose_pos() { model_->choose_pos(); }
     // Flight-record file chooser.
     void choose_dji_fr() { model_->choose_dji_fr(); }
+    // Photos folder chooser.
+    void choose_photos() { model_->choose_photos(); }
     // Exit: closes the window, or ends the run at its next pump.
     void close_root() { model_->close_root(); }
     // Execute: one run over the fields' contents.
@@ -42,6 +46,8 @@ class main_window : public QWidget, private window_face {
 
     // Replaces the file dialog (tests answer it themselves).
     void set_file_dialog(file_dialog dialog) { open_file_ = std::move(dialog); }
+    // Replaces the folder dialog (tests answer it themselves).
+    void set_folder_dialog(folder_dialog dialog) { open_folder_ = std::move(dialog); }
     bool running() const { return model_->running(); }
     window_model& model() { return *model_; }
 
@@ -49,10 +55,12 @@ class main_window : public QWidget, private window_face {
     path_field* output_dji_fr;
     QCheckBox* dji_chk;
     QComboBox* record_time;
+    path_field* photos_folder;
     QLineEdit* entry_t;
     QPlainTextEdit* processing;
     QPushButton* choose_pos_button;
     QPushButton* choose_dji_fr_button;
+    QPushButton* choose_photos_button;
     QPushButton* execute_button;
     QPushButton* exit_button;
 
@@ -80,9 +88,12 @@ class main_window : public QWidget, private window_face {
     void handle_pending_events() override;
     void show_warning_box(std::string_view message) override;
     std::optional<std::string> ask_for_file(const file_question& question) override;
+    std::optional<std::string> ask_for_folder(const std::string& title,
+                                              const std::string& start_folder) override;
     void close_window() override;
 
     file_dialog open_file_;
+    folder_dialog open_folder_;
     // Set while the face itself changes a control, so that the change is not forwarded back.
     bool drawing_ = false;
     std::unique_ptr<window_model> model_;

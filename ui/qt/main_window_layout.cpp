@@ -126,13 +126,19 @@ void main_window::build_widgets() {
     choose_dji_fr_button = button("...", 3);
     place(choose_dji_fr_button, 6, 11, 11);
 
+    photos_folder = one_line_box(58);
+    place(padded(photos_folder, 10, 0), 7, 1, 9);
+    place(padded(spacer(12), 10, 5), 7, 10, 10);
+    choose_photos_button = button("...", 3);
+    place(choose_photos_button, 7, 11, 11);
+
     auto* offset_label = new QLabel("time offset [ms] ");
     offset_label->setFont(font_of_size(9));
-    place(padded(offset_label, 10, 25), 7, 1, 2);
+    place(padded(offset_label, 10, 25), 8, 1, 2);
     entry_t = new QLineEdit;
     entry_t->setAlignment(Qt::AlignRight);
     entry_t->setFixedWidth(character_width(entry_t->font()) * 18 + 8);
-    place(entry_t, 7, 3, 5);
+    place(entry_t, 8, 3, 5);
 
     processing = status_box(66, 5);
     place(padded(processing, 10, 0), 17, 1, 12);
@@ -154,7 +160,9 @@ void main_window::build_widgets() {
     setTabOrder(dji_chk, record_time);
     setTabOrder(record_time, output_dji_fr);
     setTabOrder(output_dji_fr, choose_dji_fr_button);
-    setTabOrder(choose_dji_fr_button, entry_t);
+    setTabOrder(choose_dji_fr_button, photos_folder);
+    setTabOrder(photos_folder, choose_photos_button);
+    setTabOrder(choose_photos_button, entry_t);
     setTabOrder(entry_t, processing);
     setTabOrder(processing, execute_button);
     setTabOrder(execute_button, exit_button);

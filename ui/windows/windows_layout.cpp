@@ -121,6 +121,8 @@ void windows_window::create_controls() {
                      reinterpret_cast<LPARAM>(wide_from_utf8(item).c_str()));
     make(control::record_field, L"EDIT", L"", field, WS_EX_CLIENTEDGE);
     make(control::record_chooser, L"BUTTON", L"...", WS_TABSTOP | BS_PUSHBUTTON);
+    make(control::photos_field, L"EDIT", L"", field, WS_EX_CLIENTEDGE);
+    make(control::photos_chooser, L"BUTTON", L"...", WS_TABSTOP | BS_PUSHBUTTON);
     offset_label_ = CreateWindowExW(0, L"STATIC", L"time offset [ms] ", WS_CHILD | WS_VISIBLE, 0, 0,
                                     10, 10, window_, nullptr, instance_, nullptr);
     make(control::offset_field, L"EDIT", L"", field | ES_RIGHT, WS_EX_CLIENTEDGE);
@@ -132,7 +134,7 @@ void windows_window::create_controls() {
     // Drawn by the window, for its grey text.
     make(control::exit, L"BUTTON", L"Exit", WS_TABSTOP | BS_OWNERDRAW);
     for (const control c : {control::observation_field, control::record_field,
-                            control::offset_field, control::status_pane})
+                            control::photos_field, control::offset_field, control::status_pane})
         SetWindowSubclass(controls_[c], field_procedure, 1, reinterpret_cast<DWORD_PTR>(this));
     make_fonts();
 }
@@ -164,9 +166,13 @@ void windows_window::lay_out() {
         {nullptr, 6, 10, 10, space_12, text.cy, px(10), px(5)},
         {controls_[control::record_chooser], 6, 11, 11, button_width(font_, 3), button_height, 0,
          0},
-        {offset_label_, 7, 1, 2, text_width(window_, label_font_, L"time offset [ms] "), label.cy,
+        {controls_[control::photos_field], 7, 1, 9, text.cx * 58 + px(8), edit_height, px(10), 0},
+        {nullptr, 7, 10, 10, space_12, text.cy, px(10), px(5)},
+        {controls_[control::photos_chooser], 7, 11, 11, button_width(font_, 3), button_height, 0,
+         0},
+        {offset_label_, 8, 1, 2, text_width(window_, label_font_, L"time offset [ms] "), label.cy,
          px(10), px(25)},
-        {controls_[control::offset_field], 7, 3, 5, text.cx * 18 + px(8), edit_height, 0, 0},
+        {controls_[control::offset_field], 8, 3, 5, text.cx * 18 + px(8), edit_height, 0, 0},
         {controls_[control::status_pane], 17, 1, 12, pane_width, pane_height, px(10), 0},
         {nullptr, 19, 1, 12, 0, text.cy * 10 / 9, 0, 0},
         {controls_[control::execute], 100, 4, 5, button_width(bold_font_, 10), button_height, 0, 0},
@@ -178,7 +184,7 @@ void windows_window::lay_out() {
         column_x[c + 1] = column_x[c] + widths[c];
     // Rows in order; each as high as its highest cell with its room.
     int y = 0;
-    for (const int row : {4, 5, 6, 7, 17, 19, 100}) {
+    for (const int row : {4, 5, 6, 7, 8, 17, 19, 100}) {
         int height = 0;
         for (const cell& c : cells)
             if (c.row == row) height = std::max(height, c.height + 2 * c.pad_y);

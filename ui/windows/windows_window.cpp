@@ -3,7 +3,6 @@
 #include "windows_text.hpp"
 
 #include <commctrl.h>
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -25,21 +24,6 @@ std::wstring pane_text_of(std::string_view text) {
         with_cr += c;
     }
     return wide_from_utf8(with_cr);
-}
-
-// A dialog's filter list: "obs files\0*.obs\0all files\0*.*\0\0".
-std::wstring filter_list(const std::vector<file_filter>& filters) {
-    std::wstring list;
-    for (const file_filter& filter : filters) {
-        list += wide_from_utf8(filter.name);
-        list += L'\0';
-        for (std::size_t i = 0; i < filter.patterns.size(); ++i) {
-            if (i > 0) list += L';';
-            list += filter.patterns[i] == "*" ? L"*.*" : wide_from_utf8(filter.patterns[i]);
-        }
-        list += L'\0';
-    }
-    return list + L'\0';
 }
 
 } // namespace
@@ -182,6 +166,7 @@ void windows_window::on_command(int id, int code, HWND from) {
     switch (*which) {
     case control::observation_field:
     case control::record_field:
+    case control::photos_field:
     case control::offset_field:
         if (code == EN_CHANGE && !drawing_) model_->text_edited(*which, text_of_window(from));
         if (code == EN_SETFOCUS) model_->field_focused(*which, GetKeyState(VK_LBUTTON) < 0);
@@ -208,6 +193,9 @@ void windows_window::on_command(int id, int code, HWND from) {
         break;
     case control::record_chooser:
         if (code == BN_CLICKED) model_->choose_dji_fr();
+        break;
+    case control::photos_chooser:
+        if (code == BN_CLICKED) model_->choose_photos();
         break;
     case control::execute:
         if (code == BN_CLICKED) model_->execute();
@@ -317,30 +305,6 @@ void windows_window::handle_pending_events() {
 
 void windows_window::show_warning_box(std::string_view message) {
     MessageBoxW(window_, wide_from_utf8(message).c_str(), L"Warning", MB_OK | MB_ICONINFORMATION);
-}
-
-std::optional<std::string> windows_window::ask_for_file(const file_question& question) {
-    std::wstring path(32768, L'\0'); // room for long paths
-    const std::wstring filters = filter_list(question.filters);
-    const std::wstring title = wide_from_utf8(question.title);
-    // "/" is the root of the current drive.
-    std::wstring folder = wide_from_utf8(question.start_folder);
-    for (wchar_t& c : folder)
-        if (c == L'/') c = L'\\';
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_;
-    dialog.lpstrFilter = filters.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = DWORD(path.size());
-    dialog.lpstrInitialDir = folder.c_str();
-    dialog.lpstrTitle = title.c_str();
-    dialog.Flags =
-        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&dialog)) return std::nullopt;
-    path.resize(wcslen(path.c_str()));
-    return utf8_from_wide(path);
 }
 
 void windows_window::close_window() {

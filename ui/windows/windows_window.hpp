@@ -62,6 +62,8 @@ class windows_window : private window_face {
     void handle_pending_events() override;
     void show_warning_box(std::string_view message) override;
     std::optional<std::string> ask_for_file(const file_question& question) override;
+    std::optional<std::string> ask_for_folder(const std::string& title,
+                                              const std::string& start_folder) override;
     void close_window() override;
 
     HINSTANCE instance_;
