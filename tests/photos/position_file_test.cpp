@@ -207,7 +207,7 @@ TEST(PositionFile, FileThatIsNotThereIsNamed) {
 }
 
 // The data rows of a file rnx2rtkp wrote, each split at its blanks.
-std::vector<std::vector<std::string>> data_rows(const std::string& text) {
+[[maybe_unused]] std::vector<std::vector<std::string>> data_rows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -220,14 +220,15 @@ std::vector<std::vector<std::string>> data_rows(const std::string& text) {
     return rows;
 }
 
-std::string fixed(double value, int decimals) {
+[[maybe_unused]] std::string fixed(double value, int decimals) {
     char text[40];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
 
 // rnx2rtkp single point positioning of a real receiver file, written with the given options.
-std::string rnx2rtkp_output(const temp_folder& folder, const std::vector<std::string>& options) {
+[[maybe_unused]] std::string rnx2rtkp_output(const temp_folder& folder,
+                                             const std::vector<std::string>& options) {
     const auto real = real_data_folder();
     std::vector<std::string> command{"rnx2rtkp", "-p", "0", "-sys", "G"};
     command.insert(command.end(), options.begin(), options.end());
