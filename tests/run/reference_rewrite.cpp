@@ -21,6 +21,33 @@ void replace_last_line(std::string& pane, const std::string& text) {
     pane += "\n" + text;
 }
 
+// Whether the file has observation epochs (flag 0 or 1) whose first and last times read, and no
+// event lies within a minute of the span between them.
+bool all_events_off_the_epochs(const std::vector<std::string>& contents,
+                               const std::vector<std::string>& events) {
+    std::string first, last;
+    for (const std::string& line : contents) {
+        const std::string text = without_break(line);
+        if (text.starts_with('>') && text.size() > 31 && (text[31] == '0' || text[31] == '1')) {
+            if (first.empty()) first = text;
+            last = text;
+        }
+    }
+    if (first.empty()) return false;
+    date_time from, to;
+    try {
+        from = parse_epoch_time(first) - std::chrono::minutes(1);
+        to = parse_epoch_time(last) + std::chrono::minutes(1);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    for (const std::string& event : events) {
+        const date_time t = parse_epoch_time(event);
+        if (t >= from && t <= to) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 rewrite_outcome reference_rewrite(const std::string& bytes, long long offset,
@@ -65,6 +92,11 @@ rewrite_outcome reference_rewrite(const std::string& bytes, long long offset,
             events_off.push_back(shift_event_line(event, offset));
     } catch (const std::runtime_error&) {
         r.failed = true;
+        return r;
+    }
+    if (all_events_off_the_epochs(contents, events_off)) {
+        r.warned = true;
+        r.pane.clear();
         return r;
     }
     if (offset != 0) r.pane += "time offset [ms]: " + std::to_string(offset) + "\n";

@@ -80,9 +80,12 @@ flight make_flight() {
         f.marks.push_back(m);
     };
 
+    // The draws in a fixed order: the order in which a call's arguments are worked out differs
+    // between compilers.
+    const place on_the_ground{random.between(-50, 50), random.between(-50, 50),
+                              ground_height + random.between(-80, 80)};
     add_mark(f.first_epoch + seconds{14} + microseconds{random.between(100000, 900000)}, 0,
-             {random.between(-50, 50), random.between(-50, 50),
-              ground_height + random.between(-80, 80)});
+             on_the_ground);
     const std::array<long long, strip_count - 1> turn_gaps{6400000, 8200000, 5300000, 7700000};
     date_time t = f.first_epoch + seconds{52} + microseconds{random.between(100000, 900000)};
     for (int strip = 1; strip <= strip_count; ++strip) {

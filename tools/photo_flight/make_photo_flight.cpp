@@ -86,7 +86,7 @@ int check_files(const fs::path& dir, const flight& f) {
     if (wrong > 0) {
         std::fprintf(stderr,
                      "%d of the example flight's files are wrong; rewrite them with "
-                     "examples/generator/regenerate.sh\n",
+                     "tools/photo_flight/regenerate.sh\n",
                      wrong);
         return 1;
     }
