@@ -13,4 +13,8 @@ std::string_view substr(std::string_view text, std::size_t pos,
 // Every occurrence of from replaced by to, scanning left to right without overlap.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+// A field as CSV writes it: quoted, with quotes doubled, when it holds a comma, a quote or a
+// line break.
+std::string csv_field(std::string_view text);
+
 } // namespace tessivane

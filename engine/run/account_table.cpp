@@ -3,6 +3,7 @@
 #include "derived_paths.hpp"
 #include "event_sources.hpp"
 #include "input_file.hpp"
+#include "text_util.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -39,17 +40,6 @@ std::optional<seven_decimal_time> time_of(std::string_view line) {
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
-}
-
-// A field as CSV: quoted when it holds a comma, a quote or a line break.
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 std::string seconds_text(long long ticks) {

@@ -4,6 +4,7 @@
 #include "derived_paths.hpp"
 #include "event_range.hpp"
 #include "input_file.hpp"
+#include "text_util.hpp"
 
 #include <cstdio>
 
@@ -39,17 +40,6 @@ std::optional<long long> number_of(const std::string& text) {
         value = value * 10 + (c - '0');
     }
     return value;
-}
-
-// A field as CSV: quoted when it holds a comma, a quote or a line break.
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 std::string seconds_text(microseconds value) {
