@@ -1,27 +1,55 @@
 #include "event_range.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace tessivane {
 
 using namespace std::chrono;
 
-std::optional<events_off_span> events_off(const std::vector<date_time>& times,
-                                          const epoch_span& span) {
-    if (times.empty()) return std::nullopt;
-    const date_time from = span.first - epoch_span_margin, to = span.last + epoch_span_margin;
-    std::optional<microseconds> before, after; // the nearest event on each side
-    for (const date_time t : times) {
-        if (t >= from && t <= to) return std::nullopt;
-        if (t < from && (!before || span.first - t < *before)) before = span.first - t;
-        if (t > to && (!after || t - span.last < *after)) after = t - span.last;
+void event_span_check::set_first_epoch(date_time first) {
+    from_ = first - epoch_span_margin;
+    for (const date_time t : std::exchange(waiting_, {}))
+        add(t);
+}
+
+void event_span_check::add(date_time t) {
+    if (!from_)
+        waiting_.push_back(t);
+    else if (t < *from_)
+        latest_before_ = latest_before_ ? std::max(*latest_before_, t) : t;
+    else
+        earliest_from_ = earliest_from_ ? std::min(*earliest_from_, t) : t;
+}
+
+std::optional<events_off_span> event_span_check::off(const epoch_span& span) const {
+    if (!from_) {
+        event_span_check waited = *this;
+        waited.set_first_epoch(span.first);
+        return waited.off(span);
     }
+    if (earliest_from_ && *earliest_from_ <= span.last + epoch_span_margin) return std::nullopt;
+    if (!latest_before_ && !earliest_from_) return std::nullopt;
+    const std::optional<microseconds> before =
+        latest_before_ ? std::optional<microseconds>(span.first - *latest_before_) : std::nullopt;
+    const std::optional<microseconds> after =
+        earliest_from_ ? std::optional<microseconds>(*earliest_from_ - span.last) : std::nullopt;
     events_off_span off;
     off.where = before && after ? events_off_span::side::both
                 : before        ? events_off_span::side::before
                                 : events_off_span::side::after;
     off.distance = before && after ? std::min(*before, *after) : before ? *before : *after;
     return off;
+}
+
+std::optional<events_off_span> events_off(const std::vector<date_time>& times,
+                                          const epoch_span& span) {
+    event_span_check check;
+    check.set_first_epoch(span.first);
+    for (const date_time t : times)
+        check.add(t);
+    return check.off(span);
 }
 
 std::string duration_text(microseconds duration) {
@@ -34,8 +62,10 @@ std::string duration_text(microseconds duration) {
     if (days > 0 || hours > 0) text += std::to_string(hours) + " h ";
     if (days > 0 || hours > 0 || minutes > 0) text += std::to_string(minutes) + " min ";
     char second_text[24];
-    if (ms > 0) std::snprintf(second_text, sizeof second_text, "%lld.%03lld s", seconds, ms);
-    else std::snprintf(second_text, sizeof second_text, "%lld s", seconds);
+    if (ms > 0)
+        std::snprintf(second_text, sizeof second_text, "%lld.%03lld s", seconds, ms);
+    else
+        std::snprintf(second_text, sizeof second_text, "%lld s", seconds);
     return text + second_text;
 }
 
@@ -47,7 +77,8 @@ std::string off_span_warning(const std::string& what, const events_off_span& off
     case events_off_span::side::after:
         return what + " lie " + duration_text(off.distance) +
                " after the observation file's epochs";
-    case events_off_span::side::both: break;
+    case events_off_span::side::both:
+        break;
     }
     return what + " lie outside the observation file's epochs, the nearest " +
            duration_text(off.distance) + " from them";

@@ -26,8 +26,26 @@ struct events_off_span {
 // How far events may lie outside the epochs and still count as among them.
 inline constexpr std::chrono::minutes epoch_span_margin{1};
 
-// nullopt when some event lies among the epochs (a minute either side counts) or there is no
-// event; else where they all lie.
+// Where events lie against the epochs, taken one by one without keeping them: only the latest
+// event before the span and the earliest one at or after its start are kept. Events that come
+// before the first epoch is known wait for it.
+class event_span_check {
+  public:
+    // The first epoch's time, once known.
+    void set_first_epoch(date_time first);
+    // Takes the next event's time.
+    void add(date_time t);
+    // nullopt when some event lies among the epochs (a minute either side counts) or there is no
+    // event; else where they all lie.
+    std::optional<events_off_span> off(const epoch_span& span) const;
+
+  private:
+    std::optional<date_time> from_; // the first epoch less the margin
+    std::vector<date_time> waiting_;
+    std::optional<date_time> latest_before_, earliest_from_;
+};
+
+// The same for times at hand.
 std::optional<events_off_span> events_off(const std::vector<date_time>& times,
                                           const epoch_span& span);
 

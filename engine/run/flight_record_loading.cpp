@@ -41,11 +41,14 @@ void refuse_csv_over_kept_files(const std::string& txt, const std::string& csv,
 std::string conversion_failure(const std::string& txt, const converter_result& result) {
     std::string reason = result.last_error_line;
     if (reason.empty()) {
-        if (!result.found) reason = std::string(converter_names[0]) + " could not be started";
-        else if (!result.exited_normally) reason = "the converter was stopped";
+        if (!result.found)
+            reason = std::string(converter_names[0]) + " could not be started";
+        else if (!result.exited_normally)
+            reason = "the converter was stopped";
         else if (result.exit_status != 0)
             reason = "the converter ended with exit status " + std::to_string(result.exit_status);
-        else reason = "the converter wrote no CSV";
+        else
+            reason = "the converter wrote no CSV";
     }
     return "converting " + txt + " failed: " + reason;
 }
@@ -61,9 +64,9 @@ flight_record_csv convert_and_read(status_pane& pane, std::string& dji_fr_file,
     if (conversion.into_temporary) temporary.emplace(".csv");
     const std::string written = temporary ? temporary->path() : csv;
     // The converter runs in its own folder, so it gets absolute paths.
-    const converter_result result = run_converter(
-        conversion.script_path, text_of(std::filesystem::absolute(path_of(txt))),
-        text_of(std::filesystem::absolute(path_of(written))), [&] { pane.pump(); });
+    const converter_result result =
+        run_converter(conversion.script_path, text_of(std::filesystem::absolute(path_of(txt))),
+                      text_of(std::filesystem::absolute(path_of(written))), [&] { pane.pump(); });
     // The temporary file is there from the start: left empty, the converter wrote no CSV.
     std::error_code error;
     const bool wrote_csv = temporary ? std::filesystem::file_size(path_of(written), error) > 0
@@ -75,7 +78,8 @@ flight_record_csv convert_and_read(status_pane& pane, std::string& dji_fr_file,
     pane.pump();
     pane.append(" loading DJI Flight Record file, please be patient\n");
     pane.pump();
-    return read_flight_record_csv(written, [&] { pane.pump(); }, csv);
+    return read_flight_record_csv(
+        written, [&] { pane.pump(); }, csv);
 }
 
 } // namespace

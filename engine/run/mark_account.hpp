@@ -30,20 +30,21 @@ static_assert(sizeof(time_mark) == 32, "a time mark costs 32 bytes");
 
 // An event read from a flight record.
 struct record_event {
-    date_time time;            // in GPS time (as read until the record's time scale is applied)
-    std::size_t line = 0;      // its 1-based line in the record
-    std::string photo;         // the photo number, where the record gives one
+    date_time time;       // in GPS time (as read until the record's time scale is applied)
+    std::size_t line = 0; // its 1-based line in the record
+    std::string photo;    // the photo number, where the record gives one
     placement place;
-    date_time read_time;       // as the record writes it
-    std::size_t log_line = 0;  // for a converted text log, its line there
+    date_time read_time;      // as the record writes it
+    std::size_t log_line = 0; // for a converted text log, its line there
 };
 
 // What happened to every time mark of a run, and to every flight-record event in that mode.
 struct mark_account {
     std::string observation_path;
     std::string record_path; // empty unless the events came from a flight record
-    std::string record_given; // the flight record as the user gave it (a text log before converting)
-    std::string record_time;  // the record's time scale when it is not GPS time ("UTC+02:00")
+    std::string
+        record_given;        // the flight record as the user gave it (a text log before converting)
+    std::string record_time; // the record's time scale when it is not GPS time ("UTC+02:00")
     long long offset_ms = 0;
     bool lines_counted = false;
     std::deque<time_mark> marks;

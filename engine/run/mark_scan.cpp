@@ -84,7 +84,17 @@ class mark_scanner {
         if (kind == line_class::kept) {
             // An observation epoch: flag 0 or 1 in column 32.
             if (text.size() > 31 && (text[31] == '0' || text[31] == '1')) {
-                if (first_epoch_.empty()) first_epoch_.assign(text);
+                if (first_epoch_.empty()) {
+                    first_epoch_.assign(text);
+                    // Marks wait for the first epoch only; one that does not read ends the
+                    // check, and nothing waits on.
+                    if (const std::optional<date_time> first = time_of(first_epoch_)) {
+                        result_.shifted_marks.set_first_epoch(*first);
+                    } else {
+                        checking_span_ = false;
+                        result_.shifted_marks = {};
+                    }
+                }
                 last_epoch_in_block_ = text;
             }
             return;
@@ -105,8 +115,8 @@ class mark_scanner {
 
     void check_shift(std::string_view text, const time_mark& mark) {
         try {
-            result_.shifted_marks.push_back(
-                parse_epoch_time(shift_event_line(text, request_.offset_ms)));
+            const date_time shifted = parse_epoch_time(shift_event_line(text, request_.offset_ms));
+            if (checking_span_) result_.shifted_marks.add(shifted);
         } catch (const std::runtime_error& e) {
             const std::size_t line =
                 mark.line ? mark.line : line_number_at(request_.path, mark.offset);
@@ -120,6 +130,7 @@ class mark_scanner {
     mark_scan_result& result_;
     std::uint64_t line_ = 0; // line breaks before the place being looked at
     std::string first_epoch_, last_epoch_;
+    bool checking_span_ = true;
     std::string_view last_epoch_in_block_;
 };
 

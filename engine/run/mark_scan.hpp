@@ -1,7 +1,8 @@
 #pragma once
 
-#include "input_file.hpp"
 #include "epoch_time.hpp"
+#include "event_range.hpp"
+#include "input_file.hpp"
 #include "mark_account.hpp"
 
 #include <functional>
@@ -31,7 +32,8 @@ struct mark_scan_result {
     bool holds_cr = false; // whether any line ends with CR
     // The times of the first and the last observation epoch (flag 0 or 1), where they read.
     std::optional<date_time> first_epoch, last_epoch;
-    std::vector<date_time> shifted_marks; // the valid marks' times after the offset, in file order
+    // Where the valid marks lie after the offset against the epochs.
+    event_span_check shifted_marks;
 };
 
 // Reads the observation file once and appends its time marks, valid and invalid, to marks.

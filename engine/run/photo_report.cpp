@@ -10,29 +10,12 @@
 
 namespace tessivane {
 
-namespace {
-
 using namespace std::chrono;
 
-} // namespace
-
-std::optional<long long> photo_number_of(std::string_view name) {
-    const auto dot = name.rfind('.');
-    if (dot != std::string_view::npos) name = name.substr(0, dot);
-    std::size_t start = name.size();
-    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9' &&
-           name.size() - start < 15)
-        --start;
-    if (start == name.size()) return std::nullopt;
-    long long value = 0;
-    for (char c : name.substr(start))
-        value = value * 10 + (c - '0');
-    return value;
-}
-
 namespace {
 
-std::optional<long long> number_of(const std::string& text) {
+// A number of up to 15 digits, nothing else.
+std::optional<long long> number_of(std::string_view text) {
     if (text.empty() || text.size() > 15) return std::nullopt;
     long long value = 0;
     for (char c : text) {
@@ -40,6 +23,24 @@ std::optional<long long> number_of(const std::string& text) {
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// For each photo, its row of the matching; none for a photo without a time.
+std::vector<const photo_match_row*> rows_by_photo(const photo_report& report) {
+    std::vector<const photo_match_row*> row_of(report.photos.size(), nullptr);
+    for (const photo_match_row& row : report.match.photos)
+        row_of[report.readable[row.photo]] = &row;
+    return row_of;
+}
+
+// The number that ends a photo's name before its suffix ("DJI_0042.JPG" is 42), if any.
+std::optional<long long> photo_number_of(std::string_view name) {
+    name = name.substr(0, name.rfind('.'));
+    std::size_t start = name.size();
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9' &&
+           name.size() - start < 15)
+        --start;
+    return number_of(name.substr(start));
 }
 
 std::string seconds_text(microseconds value) {
@@ -81,6 +82,7 @@ std::vector<camera_mark> camera_marks_of(const mark_account& account) {
         }
         return marks;
     }
+    // The marks are read again from the file: the run keeps no more of them than where they are.
     const input_file observation(account.observation_path);
     for (std::size_t i = 0; i < account.marks.size(); ++i) {
         const time_mark& mark = account.marks[i];
@@ -92,10 +94,11 @@ std::vector<camera_mark> camera_marks_of(const mark_account& account) {
     return marks;
 }
 
-photo_report match_photos_with_run(std::vector<photo_time> photos, const mark_account& account) {
+photo_report match_photos_with_marks(std::vector<photo_time> photos,
+                                     std::vector<camera_mark> marks) {
     photo_report report;
     report.photos = std::move(photos);
-    report.marks = camera_marks_of(account);
+    report.marks = std::move(marks);
     std::vector<photo_shot> shots;
     for (std::size_t i = 0; i < report.photos.size(); ++i) {
         const photo_time& photo = report.photos[i];
@@ -109,9 +112,7 @@ photo_report match_photos_with_run(std::vector<photo_time> photos, const mark_ac
 
 std::string photo_table_text(const photo_report& report) {
     std::string text = "photo,photo_time,mark,mark_time,residual_seconds,status,note\n";
-    std::vector<const photo_match_row*> row_of(report.photos.size(), nullptr);
-    for (const photo_match_row& row : report.match.photos)
-        row_of[report.readable[row.photo]] = &row;
+    const std::vector<const photo_match_row*> row_of = rows_by_photo(report);
     for (std::size_t i = 0; i < report.photos.size(); ++i) {
         const photo_time& photo = report.photos[i];
         const photo_match_row* row = row_of[i];
@@ -146,9 +147,7 @@ std::string photo_summary_text(const photo_report& report, std::string_view mark
                 seconds_text(s.max_residual) + " s)\n";
     else
         text += "camera clock: no offset from GPS time fits the photos to the marks\n";
-    std::vector<const photo_match_row*> row_of(report.photos.size(), nullptr);
-    for (const photo_match_row& row : report.match.photos)
-        row_of[report.readable[row.photo]] = &row;
+    const std::vector<const photo_match_row*> row_of = rows_by_photo(report);
     for (std::size_t i = 0; i < report.photos.size(); ++i) {
         const match_status status = row_of[i] ? row_of[i]->status : match_status::unreadable;
         if (status == match_status::matched) continue;
@@ -192,7 +191,7 @@ std::string photo_table_path(const std::string& observation_path) {
 
 void report_photos(status_pane& pane, const run_context& context, const mark_account& account,
                    std::vector<photo_time> photos) {
-    photo_report report = match_photos_with_run(std::move(photos), account);
+    photo_report report = match_photos_with_marks(std::move(photos), camera_marks_of(account));
     if (context.write_files) {
         atomic_file table(photo_table_path(account.observation_path));
         table.write(photo_table_text(report));

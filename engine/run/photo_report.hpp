@@ -22,16 +22,14 @@ struct photo_report {
     photo_match_result match;          // its photo rows index readable
 };
 
-// The number that ends a photo's name before its suffix ("DJI_0042.JPG" is 42), if any.
-std::optional<long long> photo_number_of(std::string_view name);
-
 // The camera marks of a run: each valid time mark of the observation file, or each event of the
 // flight record that replaced them, at its time after the offset, numbered as the account
 // numbers it.
 std::vector<camera_mark> camera_marks_of(const mark_account& account);
 
-// Matches photos read from a folder with a run's events.
-photo_report match_photos_with_run(std::vector<photo_time> photos, const mark_account& account);
+// Matches photos read from a folder with marks: a run's events, or a positioning result's rows.
+photo_report match_photos_with_marks(std::vector<photo_time> photos,
+                                     std::vector<camera_mark> marks);
 
 // The matching as CSV, header row first: a row per photo, then a row per mark without a photo.
 std::string photo_table_text(const photo_report& report);

@@ -90,21 +90,25 @@ std::optional<std::string> off_span_warning_for(const mark_account& account,
                                                 bool from_mrk, const record_time& used) {
     if (!found.first_epoch || !found.last_epoch) return std::nullopt;
     const epoch_span span{*found.first_epoch, *found.last_epoch};
-    std::vector<date_time> times = found.shifted_marks;
+    std::optional<events_off_span> off = found.shifted_marks.off(span);
     if (replacing) {
-        times.clear();
+        std::vector<date_time> times;
         for (const record_event& event : account.record_events)
             times.push_back(event.time + std::chrono::milliseconds(account.offset_ms));
+        off = events_off(times, span);
     }
-    const std::optional<events_off_span> off = events_off(times, span);
     if (!off) return std::nullopt;
     if (!replacing) return off_span_warning("the time marks", *off);
     if (from_mrk) return off_span_warning("the MRK file's events", *off);
     std::string warning = off_span_warning("the flight record's events", *off);
-    if (const auto fits = record_time_that_fits(account.record_events, account.offset_ms, used, span)) {
-        if (fits->kind == record_time::scale::gps) warning += ": is the record in GPS time?";
-        else if (fits->utc_offset.count() == 0) warning += ": is the record in UTC?";
-        else warning += ": is the record in local time, " + record_time_text(*fits) + "?";
+    if (const auto fits =
+            record_time_that_fits(account.record_events, account.offset_ms, used, span)) {
+        if (fits->kind == record_time::scale::gps)
+            warning += ": is the record in GPS time?";
+        else if (fits->utc_offset.count() == 0)
+            warning += ": is the record in UTC?";
+        else
+            warning += ": is the record in local time, " + record_time_text(*fits) + "?";
     }
     return warning;
 }
@@ -174,8 +178,8 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     if (view.flight_record_mode()) {
         const std::optional<record_time> chosen_time = parse_record_time(view.record_time_text());
         account.record_given = dji_fr_file;
-        std::optional<loaded_record> read = load_flight_record(
-            pane, dji_fr_file, conversion_for(context, log_file), chosen_time);
+        std::optional<loaded_record> read =
+            load_flight_record(pane, dji_fr_file, conversion_for(context, log_file), chosen_time);
         if (!read) return run_outcome::stopped_by_warning;
         account.record_events = std::move(read->events);
         account.record_path = dji_fr_file;
@@ -263,9 +267,9 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     std::optional<atomic_file> out;
     if (context.write_files) out.emplace(output_path_for(log_file, offset, replacing));
     pane.append("moving events: 0%");
-    const std::size_t left_out =
-        place_all(pane, context, account, found, event_count, out ? &*out : nullptr,
-                  header_comments(offset, context, replacing, dji_fr_file, account.record_time), replacing);
+    const std::size_t left_out = place_all(
+        pane, context, account, found, event_count, out ? &*out : nullptr,
+        header_comments(offset, context, replacing, dji_fr_file, account.record_time), replacing);
 
     if (left_out > 0) pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
     pane.append("\nwriting output file\n");
