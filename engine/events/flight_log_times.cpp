@@ -1,5 +1,6 @@
 #include "flight_log_times.hpp"
 
+#include "record_time.hpp"
 #include "time_fields.hpp"
 
 #include <stdexcept>
@@ -26,7 +27,8 @@ bool read_clock(field_reader& r, clock_fields& c) {
     return true;
 }
 
-date_time make(std::string_view text, long long y, long long mo, long long d, const clock_fields& c) {
+date_time make(std::string_view text, long long y, long long mo, long long d,
+               const clock_fields& c) {
     try {
         return make_date_time(int(y), int(mo), int(d), int(c.hour), int(c.minute), int(c.second),
                               c.microseconds);
@@ -39,7 +41,9 @@ date_time make(std::string_view text, long long y, long long mo, long long d, co
     throw std::runtime_error("'" + std::string(text) + "' does not read as " + form);
 }
 
-bool letter_is(char c, char upper) { return c == upper || c == upper - 'A' + 'a'; }
+bool letter_is(char c, char upper) {
+    return c == upper || c == upper - 'A' + 'a';
+}
 
 } // namespace
 
@@ -102,6 +106,9 @@ date_time read_iso_utc_time(std::string_view text) {
         if (sign == 0 || !(r.digits(2, 2, hh) && r.literal(':') && r.digits(2, 2, mm)))
             does_not_read(text, "a UTC time (ending in Z or +hh:mm)");
         offset_minutes = sign * (hh * 60 + mm);
+        if (mm >= 60 || !is_offset_in_use(std::chrono::minutes(offset_minutes)))
+            throw std::runtime_error("'" + std::string(text) + "' ends in an offset from UTC " +
+                                     "that no time zone uses: " + std::string(offsets_in_use));
     }
     if (!r.at_end()) does_not_read(text, "YYYY-MM-DDThh:mm:ssZ");
     return make(text, y, mo, d, c) - std::chrono::minutes(offset_minutes);

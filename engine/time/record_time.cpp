@@ -17,13 +17,16 @@ std::string lower_case(std::string_view text) {
     return out;
 }
 
-// "+HH:MM", "+HHMM" or "+H": an offset of at most 14 hours.
+// "+HH:MM", "+HHMM" or "+H"; nullopt when the text is no offset at all.
 std::optional<std::chrono::minutes> read_utc_offset(std::string_view text) {
     field_reader r{text};
     int sign = 0;
-    if (r.literal('+')) sign = 1;
-    else if (r.literal('-')) sign = -1;
-    else return std::nullopt;
+    if (r.literal('+'))
+        sign = 1;
+    else if (r.literal('-'))
+        sign = -1;
+    else
+        return std::nullopt;
     long long hours = 0, minutes = 0;
     std::size_t count = 0;
     if (!r.digits(1, 4, hours, &count)) return std::nullopt;
@@ -34,11 +37,16 @@ std::optional<std::chrono::minutes> read_utc_offset(std::string_view text) {
     } else if (r.literal(':') && !r.digits(2, 2, minutes)) {
         return std::nullopt;
     }
-    if (!r.at_end() || minutes >= 60 || hours * 60 + minutes > 14 * 60) return std::nullopt;
+    if (!r.at_end() || minutes >= 60) return std::nullopt;
     return std::chrono::minutes(sign * (hours * 60 + minutes));
 }
 
 } // namespace
+
+bool is_offset_in_use(std::chrono::minutes offset) {
+    return offset >= std::chrono::hours(-12) && offset <= std::chrono::hours(14) &&
+           offset.count() % 15 == 0;
+}
 
 std::optional<record_time> parse_record_time(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -46,8 +54,13 @@ std::optional<record_time> parse_record_time(std::string_view text) {
     if (lower == "gps") return record_time{record_time::scale::gps, {}};
     if (lower == "utc") return record_time{record_time::scale::utc, {}};
     if (lower.starts_with("utc"))
-        if (const auto offset = read_utc_offset(std::string_view(lower).substr(3)))
+        if (const auto offset = read_utc_offset(std::string_view(lower).substr(3))) {
+            if (!is_offset_in_use(*offset))
+                throw std::runtime_error("record time '" + std::string(text) +
+                                         "' has an offset from UTC that no time zone uses: " +
+                                         std::string(offsets_in_use));
             return record_time{record_time::scale::utc, *offset};
+        }
     throw std::runtime_error("record time must be gps, utc, utc+HH:MM or utc-HH:MM, not '" +
                              std::string(text) + "'");
 }

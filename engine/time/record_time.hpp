@@ -18,8 +18,16 @@ struct record_time {
     bool operator==(const record_time&) const = default;
 };
 
+// Whether time zones use an offset from UTC: from -12:00 to +14:00, in quarter hours.
+bool is_offset_in_use(std::chrono::minutes offset);
+
+// What is_offset_in_use accepts, for messages.
+inline constexpr std::string_view offsets_in_use =
+    "offsets in use run from -12:00 to +14:00 in quarter hours";
+
 // Reads "gps", "utc", "utc+HH:MM" or "utc-HH:MM" (any case; "UTC+2" and "utc+0200" too); an empty
-// text is nullopt, as the file says. Throws std::runtime_error for anything else.
+// text is nullopt, as the file says. Throws std::runtime_error for anything else, and for an
+// offset that no time zone uses.
 std::optional<record_time> parse_record_time(std::string_view text);
 
 // "GPS", "UTC" or "UTC+HH:MM".

@@ -77,8 +77,9 @@ TEST_F(FlightLogTest, LogServiceExportIsTiedToTheClockWhereTheSecondTurnsOver) {
     const flight_record_csv record = read(with_photos(real, {"300", "400", "500", "1100"}));
     EXPECT_EQ(record.dialect, flight_log_dialect::log_export);
     // Rows 300 to 500 are one photo, timed by their first row.
-    EXPECT_EQ(events_of(record), (std::vector<read_event>{{5, at(2021, 9, 6, 2, 23, 48, 400000)},
-                                                          {13, at(2021, 9, 6, 2, 23, 49, 200000)}}));
+    EXPECT_EQ(events_of(record),
+              (std::vector<read_event>{{5, at(2021, 9, 6, 2, 23, 48, 400000)},
+                                       {13, at(2021, 9, 6, 2, 23, 49, 200000)}}));
     EXPECT_EQ(dialect_record_time(record.dialect), (record_time{record_time::scale::utc, {}}));
 }
 
@@ -138,7 +139,8 @@ TEST_F(FlightLogTest, BadInputNamesTheFileTheLineAndTheColumn) {
     } cases[] = {
         {"CUSTOM.dateTime,OSD.height\n2026-05-14T10:00:00Z,3\n",
          ", line 1: the header row names no CAMERA.isPhoto column"},
-        {"time(millisecond),isPhoto\n0,1\n", ", line 1: the header row names no datetime(utc) column"},
+        {"time(millisecond),isPhoto\n0,1\n",
+         ", line 1: the header row names no datetime(utc) column"},
         {"sep=,\nCUSTOM.updateTime [local],CAMERA.isPhoto\n",
          ", line 2: the header row names no CUSTOM.date [local] column"},
         {"CUSTOM.dateTime,CAMERA.isPhoto\n2026-05-14T10:00:00Z,false\n2026-05-14 10:00,true\n",
@@ -155,6 +157,12 @@ TEST_F(FlightLogTest, BadInputNamesTheFileTheLineAndTheColumn) {
          "13/12/2025,11:59:59 AM,True\n",
          ", line 2, column CUSTOM.updateTime [local]: '13/12/2025 11:59:59 AM' is no real date "
          "and time"},
+        {"CUSTOM.dateTime,CAMERA.isPhoto\n2026-05-14T10:00:00+99:99,true\n",
+         ", line 2, column CUSTOM.dateTime: '2026-05-14T10:00:00+99:99' ends in an offset from UTC "
+         "that no time zone uses: offsets in use run from -12:00 to +14:00 in quarter hours"},
+        {"CUSTOM.dateTime,CAMERA.isPhoto\n2026-05-14T10:00:00-13:00,true\n",
+         ", line 2, column CUSTOM.dateTime: '2026-05-14T10:00:00-13:00' ends in an offset from UTC "
+         "that no time zone uses: offsets in use run from -12:00 to +14:00 in quarter hours"},
         {"CUSTOM.dateTime,CAMERA.isPhoto\n2026-05-14T10:00:00Z,yes\n",
          ", line 2, column CAMERA.isPhoto: 'yes' is no photo flag (1, 0, true or false)"},
         {"CUSTOM.dateTime,OSD.height,CAMERA.isPhoto\n2026-05-14T10:00:00Z,3\n",

@@ -58,8 +58,8 @@ TEST(RecordTime, TextsReadAndWriteBack) {
         EXPECT_EQ(record_time_text(*read), c.written) << c.text;
     }
     EXPECT_EQ(parse_record_time(""), std::nullopt);
-    for (const char* bad : {"cet", "utc+", "utc+2:0", "utc+14:01", "utc+02:60", "utc 2", "gps+1",
-                            "utc+123", "local"})
+    for (const char* bad :
+         {"cet", "utc+", "utc+2:0", "utc+14:01", "utc+02:60", "utc 2", "gps+1", "utc+123", "local"})
         EXPECT_THROW(parse_record_time(bad), std::runtime_error) << bad;
 }
 
@@ -75,4 +75,24 @@ TEST(RecordTime, GpsTimeIsUtcPlusTheLeapSecondsOfThatMoment) {
     // Local time on the evening of 31 December is UTC on the next day, after the 2017 step.
     EXPECT_EQ(to_gps_time(at(2016, 12, 31, 19, 30), new_york), at(2017, 1, 1, 0, 30, 18));
     EXPECT_EQ(to_gps_time(at(2016, 12, 31, 18, 30), new_york), at(2016, 12, 31, 23, 30, 17));
+}
+
+TEST(RecordTime, OffsetsThatNoTimeZoneUsesAreRefusedByName) {
+    // -12:00 to +14:00 in quarter hours; anything else names the text it was given.
+    for (const char* good : {"utc-12:00", "utc+14:00", "utc+05:45", "utc-09:30", "utc+12:45"})
+        EXPECT_NO_THROW(parse_record_time(good)) << good;
+    for (const char* bad :
+         {"utc-14:00", "utc-12:15", "utc+14:15", "utc+02:20", "utc+99:00", "utc+9959"}) {
+        try {
+            parse_record_time(bad);
+            ADD_FAILURE() << bad << " was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "record time '" + std::string(bad) +
+                          "' has an offset from UTC that no time zone uses: offsets in use run "
+                          "from -12:00 to +14:00 in quarter hours");
+        }
+    }
+    EXPECT_TRUE(is_offset_in_use(minutes(-720)));
+    EXPECT_FALSE(is_offset_in_use(minutes(-721)));
 }
