@@ -84,6 +84,16 @@ std::string off_span_warning(const std::string& what, const events_off_span& off
            duration_text(off.distance) + " from them";
 }
 
+std::string events_named(bool from_record, bool from_mrk) {
+    if (!from_record) return "the time marks";
+    return from_mrk ? "the MRK file's events" : "the flight record's events";
+}
+
+std::string all_left_out_warning(const std::string& what) {
+    return "none of " + what + " has a later epoch in the observation file to go before: " +
+           "there is nothing to write";
+}
+
 std::optional<record_time> record_time_that_fits(const std::vector<record_event>& events,
                                                  long long offset_ms, const record_time& used,
                                                  const epoch_span& span) {

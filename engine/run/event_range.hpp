@@ -56,6 +56,13 @@ std::string duration_text(std::chrono::microseconds duration);
 // flight record's events", ...) begins it.
 std::string off_span_warning(const std::string& what, const events_off_span& off);
 
+// What a run's events are called in its warnings: "the time marks", "the flight record's events"
+// or "the MRK file's events".
+std::string events_named(bool from_record, bool from_mrk);
+
+// The warning for a run in which no event found a later epoch to go before.
+std::string all_left_out_warning(const std::string& what);
+
 // The record time in which a flight record's events would land among the epochs, trying GPS time,
 // UTC and then local times in steps of a quarter hour, nearest to UTC first; nullopt if none.
 std::optional<record_time> record_time_that_fits(const std::vector<record_event>& events,

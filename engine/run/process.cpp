@@ -271,6 +271,11 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
         pane, context, account, found, event_count, out ? &*out : nullptr,
         header_comments(offset, context, replacing, dji_fr_file, account.record_time), replacing);
 
+    // With every event left out the output would hold no time mark: it is dropped unwritten.
+    if (left_out == event_count) {
+        pane.warn(all_left_out_warning(events_named(replacing, from_mrk)));
+        return run_outcome::stopped_by_warning;
+    }
     if (left_out > 0) pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
     pane.append("\nwriting output file\n");
     if (out) out->commit([&] { pane.pump(); });

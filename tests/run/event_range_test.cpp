@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace tessivane;
 using namespace tessivane::testing;
 
@@ -48,10 +50,56 @@ TEST_F(EventRangeTest, OwnMarksShiftedPastTheLastEpochStopTheRun) {
     EXPECT_EQ(view.warnings, std::vector<std::string>{"the time marks lie 11 d 13 h 46 min 39.099 "
                                                       "s after the observation file's epochs"});
     EXPECT_EQ(files(), (std::vector<std::string>{"f.obs", "f_backup.obs"}));
-    // Within a minute of the epochs they still count as among them, and the run goes on.
-    view.offset = "60000";
-    EXPECT_EQ(process(view, context), run_outcome::finished);
-    EXPECT_NE(view.pane.find("events left out, no later epoch: 1"), std::string::npos);
+}
+
+TEST_F(EventRangeTest, ARunWhoseEveryEventIsLeftOutStopsAndWritesNothing) {
+    // Events within a minute after the last epoch pass the check of the span, but none of them
+    // has a later epoch: the run stops as a run without events does. Where only some are left
+    // out, the run goes on and counts them.
+    const struct {
+        const char* name;
+        std::string record; // empty: the observation file's own mark
+        const char* offset;
+        const char* warning; // empty: the run finishes
+    } cases[] = {
+        {"own mark", "", "60000",
+         "none of the time marks has a later epoch in the observation file to go before: there "
+         "is nothing to write"},
+        {"record", "t,p\n2024/05/07 09:05:04.5,Yes\n2024/05/07 09:05:30.0,Yes\n", "0",
+         "none of the flight record's events has a later epoch in the observation file to go "
+         "before: there is nothing to write"},
+        // The first event has no later epoch: one cursor leaves every event after it out too.
+        {"record, first left out", "t,p\n2024/05/07 09:05:04.5,Yes\n2024/05/07 09:05:03.2,Yes\n",
+         "0",
+         "none of the flight record's events has a later epoch in the observation file to go "
+         "before: there is nothing to write"},
+        {"record, last left out", "t,p\n2024/05/07 09:05:03.2,Yes\n2024/05/07 09:05:04.5,Yes\n",
+         "0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / "f_tm_replaced .obs");
+        view.flight_mode = !c.record.empty();
+        if (view.flight_mode) write_bytes(folder / "r.csv", c.record);
+        view.flight_record = folder / "r.csv";
+        view.offset = c.offset;
+        view.warnings.clear();
+        const run_outcome outcome = process(view, context);
+        const std::string output = view.flight_mode
+                                       ? "f_tm_replaced .obs"
+                                       : "f_" + std::string(c.offset) + "ms_offset.obs";
+        if (*c.warning) {
+            EXPECT_EQ(outcome, run_outcome::stopped_by_warning);
+            EXPECT_EQ(view.warnings, std::vector<std::string>{c.warning});
+            EXPECT_EQ(view.pane, "");
+            EXPECT_FALSE(exists(folder / output));
+        } else {
+            EXPECT_EQ(outcome, run_outcome::finished);
+            EXPECT_NE(view.pane.find("events left out, no later epoch: 1"), std::string::npos);
+            EXPECT_TRUE(exists(folder / output));
+        }
+    }
+    EXPECT_FALSE(exists(folder / "f_60000ms_offset.obs"));
 }
 
 TEST_F(EventRangeTest, AFlightRecordOffByATimeZoneGetsTheRecordTimeThatFits) {

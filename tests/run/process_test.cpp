@@ -308,11 +308,14 @@ TEST_F(ProcessTest, TimeMarksAnywhereAreTakenOutButNearMissesStay) {
 }
 
 TEST_F(ProcessTest, ShortFilesGetTheCommentOnALineOfItsOwn) {
-    // Three lines, the last without a break; the event finds no epoch.
-    const std::string bytes = "header one\n> 2024 05 07 09 05 03.0000000  5  0\nlast";
+    // Three lines, the last an epoch without a break: the comment goes after it, on a line of its
+    // own. (With no epoch after the event, the run would stop: nothing could be placed.)
+    const std::string bytes = "header one\n> 2024 05 07 09 05 03.0000000  5  0\n"
+                              "> 2024 05 07 09 05 04.0000000  0  1";
     ASSERT_EQ(run(bytes, "250").failure, "");
     EXPECT_EQ(read_bytes(folder / "flight_250ms_offset.obs"),
-              native_text("header one\nlast\n" + manipulation_250));
+              native_text("header one\n" + shifted_mark(" 3.2500000") +
+                          "> 2024 05 07 09 05 04.0000000  0  1\n" + manipulation_250));
 }
 
 TEST_F(ProcessTest, LineEndsBecomeNativeAndOtherBytesPassThrough) {

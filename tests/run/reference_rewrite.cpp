@@ -124,6 +124,11 @@ rewrite_outcome reference_rewrite(const std::string& bytes, long long offset,
         r.failed = true;
         return r;
     }
+    if (left_out == events_off.size()) {
+        r.warned = true;
+        r.pane.clear();
+        return r;
+    }
     if (left_out > 0) r.pane += "\nevents left out, no later epoch: " + std::to_string(left_out);
     r.pane += "\nwriting output file\nprocessing finished\n";
     for (const std::string& line : contents)

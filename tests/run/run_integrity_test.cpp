@@ -77,6 +77,8 @@ TEST(RunIntegrity, TheBackupIsWholeOnceLoadingShowsAndACancelLeavesNoPart) {
                               "\n> 2024 05 07 09 05 03.1000000  5  0\n";
     while (bytes.size() < (std::size_t{70} << 20))
         bytes += epoch;
+    // A later epoch for the marks to go before.
+    bytes += "> 2024 05 07 09 05 03.2000000  0  1\n";
     temp_folder folder;
     write_bytes(folder / "f.obs", bytes);
     for (const bool cancel : {false, true}) {
