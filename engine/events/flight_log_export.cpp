@@ -9,12 +9,20 @@ namespace tessivane {
 
 namespace {
 
-// A row of an export whose photo flag starts a run, or where the second turns over.
+// A row of a log service's export: its line, its milliseconds since the log began, and its clock
+// in whole seconds.
 struct export_row {
     std::size_t line = 0;
     long long milliseconds = 0;
-    date_time clock; // the date-time column, whole seconds for a log service's export
+    clock_reading clock;
 };
+
+// Whether a whole-second clock moves on by exactly one second from a to b, a leap second
+// included.
+bool one_second_on(const clock_reading& a, const clock_reading& b) {
+    if (!a.leap && b.leap) return b.time == a.time;
+    return !b.leap && b.time == a.time + std::chrono::seconds(1);
+}
 
 class export_reader {
   public:
@@ -42,14 +50,31 @@ class export_reader {
         }
     }
 
-    // The events, once every row is taken.
-    std::vector<record_event> events() {
-        if (columns_.dialect == flight_log_dialect::log_export) time_log_export_events();
+    // Reads every column the dialect needs in one data row; throws saying what does not read.
+    void check(std::string_view text, std::size_t line) {
+        line_ = line;
+        fields_ = split_csv_line(text);
+        photo_flag();
+        if (columns_.dialect == flight_log_dialect::log_export) {
+            milliseconds();
+            read(columns_.time, read_log_clock);
+        } else if (columns_.dialect == flight_log_dialect::utc_time) {
+            read(columns_.time, read_iso_utc_time);
+        } else {
+            read_local();
+        }
+    }
+
+    // The record, once every row is taken.
+    flight_record_csv record() {
+        flight_record_csv record;
+        record.dialect = columns_.dialect;
+        if (columns_.dialect == flight_log_dialect::log_export) time_log_export_events(record);
         if (events_.empty())
-            throw std::runtime_error(shown_ + ": no row has its " +
-                                     columns_.names[columns_.photo] +
+            throw std::runtime_error(shown_ + ": no row has its " + columns_.names[columns_.photo] +
                                      " flag set: the record holds no photo");
-        return std::move(events_);
+        record.events = std::move(events_);
+        return record;
     }
 
   private:
@@ -60,11 +85,11 @@ class export_reader {
     }
 
     std::string where(std::size_t column) const {
-        return shown_ + ", line " + std::to_string(line_) + ", column " +
-               columns_.names[column];
+        return shown_ + ", line " + std::to_string(line_) + ", column " + columns_.names[column];
     }
 
-    template <typename Reader> date_time read(std::size_t column, Reader reader) const {
+    template <typename Reader>
+    auto read(std::size_t column, Reader reader) const -> decltype(reader(std::string_view{})) {
         const std::string_view text = field(column);
         try {
             return reader(text);
@@ -107,31 +132,78 @@ class export_reader {
         return value;
     }
 
-    // The clock column has whole seconds, the milliseconds column the steps between rows: the
-    // first row where the second turns over ties the two together.
     void take_log_export_row(bool starts_run) {
-        const export_row row{line_, milliseconds(), read(columns_.time, read_log_date_time)};
-        if (!first_row_) {
-            first_row_ = row;
-        } else if (!turnover_ && row.clock > previous_clock_) {
-            turnover_ = row;
-        }
-        previous_clock_ = row.clock;
-        if (starts_run) photo_rows_.push_back(row);
+        const export_row row{line_, milliseconds(), read(columns_.time, read_log_clock)};
+        if (!rows_.empty() && row.milliseconds < rows_.back().milliseconds)
+            throw std::runtime_error(where(columns_.milliseconds) + ": " +
+                                     std::to_string(row.milliseconds) +
+                                     " is less than the row before: the milliseconds since the "
+                                     "log began never go back");
+        if (starts_run) photo_rows_.push_back(rows_.size());
+        rows_.push_back(row);
     }
 
-    void time_log_export_events() {
-        if (!first_row_) return;
-        // Without a turnover the fraction of the first second is unknown: it counts as zero.
-        const export_row& tie = turnover_ ? *turnover_ : *first_row_;
-        const date_time log_start = tie.clock - std::chrono::milliseconds(tie.milliseconds);
-        for (const export_row& row : photo_rows_) {
+    // The first row from which on the clock agrees with the milliseconds: where each row's clock
+    // less its milliseconds stays within one second. A clock that shows a default date before
+    // the fix, or is set while the log runs, disagrees before that row.
+    std::size_t first_valid_row() const {
+        // The clock made continuous: a leap second counts from the rows after it.
+        std::vector<date_time> start(rows_.size());
+        std::chrono::seconds leaps{0};
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const clock_reading& c = rows_[i].clock;
+            if (c.leap && (i == 0 || rows_[i - 1].clock != c)) ++leaps;
+            start[i] = c.time + leaps - std::chrono::milliseconds(rows_[i].milliseconds);
+        }
+        date_time low = start.back(), high = start.back();
+        std::size_t first = rows_.size() - 1;
+        while (first > 0) {
+            const date_time s = start[first - 1];
+            if (std::max(high, s) - std::min(low, s) >= std::chrono::seconds(1)) break;
+            low = std::min(low, s);
+            high = std::max(high, s);
+            --first;
+        }
+        return first;
+    }
+
+    // The clock column has whole seconds, the milliseconds column the time between rows: they are
+    // tied where the clock moves on by one second after two or more rows of one second, which
+    // fixes the fraction of a second to within a row. Each event is timed from that row by the
+    // milliseconds since it, so that a leap second in between counts.
+    void time_log_export_events(flight_record_csv& record) {
+        if (rows_.empty()) return;
+        const std::size_t valid = first_valid_row();
+        std::size_t tie = valid;
+        for (std::size_t i = valid + 2; i < rows_.size(); ++i) {
+            if (rows_[i - 2].clock == rows_[i - 1].clock &&
+                one_second_on(rows_[i - 1].clock, rows_[i].clock)) {
+                tie = i;
+                break;
+            }
+        }
+        const std::string& clock_name = columns_.names[columns_.time];
+        if (valid > 0)
+            record.notes.push_back(std::to_string(valid) + " rows before line " +
+                                   std::to_string(rows_[valid].line) + " disagree with " +
+                                   clock_name + " after them: their clock is not used");
+        if (tie == valid)
+            record.notes.push_back(clock_name +
+                                   " never moves on by one second after two rows of one second: "
+                                   "the fraction of a second is not known and counts as zero");
+        export_timing timing;
+        timing.tie = rows_[tie].clock;
+        for (const std::size_t p : photo_rows_) {
+            const export_row& row = rows_[p];
+            const std::chrono::milliseconds since(row.milliseconds - rows_[tie].milliseconds);
             record_event event;
             event.line = row.line;
-            event.read_time = log_start + std::chrono::milliseconds(row.milliseconds);
+            event.read_time = timing.tie.folded() + since;
             event.time = event.read_time;
             events_.push_back(std::move(event));
+            timing.since_tie.push_back(since);
         }
+        record.timing = std::move(timing);
     }
 
     const flight_log_columns& columns_;
@@ -140,18 +212,26 @@ class export_reader {
     std::size_t line_ = 0;
     bool in_run_ = false;
     std::vector<record_event> events_;
-    std::optional<export_row> first_row_, turnover_;
-    date_time previous_clock_{};
-    std::vector<export_row> photo_rows_;
+    std::vector<export_row> rows_;
+    std::vector<std::size_t> photo_rows_; // where each run of photo rows starts among rows_
 };
 
 } // namespace
 
-std::vector<record_event> read_flight_log_export(const std::string& path,
-                                                 const flight_log_columns& columns,
-                                                 std::size_t header_line,
-                                                 const std::function<void()>& pump,
-                                                 const std::string& shown) {
+std::optional<std::string> flight_log_row_problem(const flight_log_columns& columns,
+                                                  std::string_view row, std::size_t line,
+                                                  const std::string& shown) {
+    try {
+        export_reader(columns, shown).check(row, line);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
+flight_record_csv read_flight_log_export(const std::string& path, const flight_log_columns& columns,
+                                         std::size_t header_line, const std::function<void()>& pump,
+                                         const std::string& shown) {
     export_reader rows(columns, shown);
     line_reader reader(path);
     std::size_t pumped_at = 0;
@@ -164,10 +244,10 @@ std::vector<record_event> read_flight_log_export(const std::string& path,
             pump();
         }
     }
-    std::vector<record_event> events = rows.events();
-    for (std::size_t i = 0; i < events.size(); ++i)
+    flight_record_csv record = rows.record();
+    for (std::size_t i = 0; i < record.events.size(); ++i)
         pump();
-    return events;
+    return record;
 }
 
 } // namespace tessivane

@@ -47,14 +47,16 @@ bool letter_is(char c, char upper) {
 
 } // namespace
 
-date_time read_log_date_time(std::string_view text) {
+clock_reading read_log_clock(std::string_view text) {
     field_reader r{text};
     long long y = 0, mo = 0, d = 0;
     clock_fields c;
     if (!(r.digits(4, 4, y) && r.literal('-') && r.digits(1, 2, mo) && r.literal('-') &&
           r.digits(1, 2, d) && r.blanks() && read_clock(r, c) && r.at_end()))
         does_not_read(text, "YYYY-MM-DD hh:mm:ss");
-    return make(text, y, mo, d, c);
+    const bool leap = c.second == 60;
+    if (leap) c.second = 59;
+    return {make(text, y, mo, d, c), leap};
 }
 
 date_time read_local_date_and_time(std::string_view date, std::string_view time) {

@@ -110,8 +110,9 @@ std::optional<loaded_record> load_flight_record(status_pane& pane, std::string& 
         }
         record = read_flight_record_csv(dji_fr_file, [&] { pane.pump(); });
     }
-    const record_time used =
-        apply_record_time(record.events, record.dialect, chosen_time, dji_fr_file);
+    for (const std::string& note : record.notes)
+        pane.append(" flight record: " + note + "\n");
+    const record_time used = apply_record_time(record, chosen_time, dji_fr_file);
     return loaded_record{std::move(record.events), used};
 }
 

@@ -82,4 +82,13 @@ date_time to_gps_time(date_time read, const record_time& time) {
     return utc + gps_minus_utc(utc);
 }
 
+date_time from_gps_time(date_time gps, const record_time& time) {
+    if (time.kind == record_time::scale::gps) return gps;
+    // The leap seconds at the GPS moment are those at the UTC moment, or one more just after a
+    // step.
+    date_time utc = gps - gps_minus_utc(gps);
+    utc = gps - gps_minus_utc(utc);
+    return utc + time.utc_offset;
+}
+
 } // namespace tessivane

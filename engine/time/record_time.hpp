@@ -37,4 +37,8 @@ std::string record_time_text(const record_time& time);
 // began.
 date_time to_gps_time(date_time read, const record_time& time);
 
+// A GPS time as the given scale writes it; a moment within a leap second comes out as the same
+// moment of the second after it.
+date_time from_gps_time(date_time gps, const record_time& time);
+
 } // namespace tessivane

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <regex>
 
 using namespace tessivane;
@@ -206,4 +208,163 @@ TEST_F(FlightLogTest, RecordTimesMakeGpsTimeAndLocalTimesNeedAnOffset) {
     record = read("t,p\n2025/05/12 09:00:00.5,Yes\n");
     apply_record_time(record.events, record.dialect, std::nullopt, path);
     EXPECT_EQ(record.events[0].time, at(2025, 5, 12, 9, 0, 0, 500000));
+}
+
+namespace {
+
+// A log service's export, one row every 100 ms from the given milliseconds on: each row's clock
+// is what clock_at gives for its milliseconds, and the rows at the milliseconds in photos have
+// their photo flag set.
+std::string log_export(long long from_ms, long long to_ms,
+                       const std::function<std::string(long long)>& clock_at,
+                       std::initializer_list<long long> photos) {
+    std::string csv = "time(millisecond),datetime(utc),isPhoto\n";
+    for (long long ms = from_ms; ms <= to_ms; ms += 100) {
+        const bool photo = std::find(photos.begin(), photos.end(), ms) != photos.end();
+        csv += std::to_string(ms) + "," + clock_at(ms) + "," + (photo ? "1" : "0") + "\n";
+    }
+    return csv;
+}
+
+// The whole-second UTC clock of a log that began at start, as the export writes it.
+std::function<std::string(long long)> whole_second_utc(date_time start) {
+    return [start](long long ms) {
+        const date_time t = floor<seconds>(start + milliseconds(ms));
+        return iso_time_text(t).substr(0, 19);
+    };
+}
+
+} // namespace
+
+TEST_F(FlightLogTest, ConverterFormIsReadAsItStandsWhateverItsHeaderRowNames) {
+    // Rows in the converter's form: a time stamp first, Yes or anything else second. Whatever the
+    // header row names, every Yes row is an event; a header that names an export's columns is
+    // taken for that export only when the first data row reads so as well.
+    const std::string rows = "2024/05/07 09:05:03.1,Yes,x\n2024/05/07 09:05:03.2,No,x\n"
+                             "2024/05/07 09:05:03.3,Yes,x\n";
+    for (const char* header :
+         {"CUSTOM.updateTime [local],CAMERA.isPhoto,x",
+          "CUSTOM.updateTime [local],CUSTOM.isPhoto,x", "CUSTOM.updateTime [local],isPhoto,x",
+          "isPhoto,CUSTOM.updateTime [local],x",
+          "CUSTOM.updateTime [local],CAMERA.isPhoto,CUSTOM.date [local]",
+          "datetime(utc),isPhoto,time(millisecond)", "CUSTOM.dateTime,CAMERA.isPhoto,x",
+          "\xEF\xBB\xBFsep=,"}) {
+        SCOPED_TRACE(header);
+        const flight_record_csv record = read(std::string(header) + "\n" + rows);
+        EXPECT_EQ(record.dialect, flight_log_dialect::converter);
+        EXPECT_EQ(events_of(record),
+                  (std::vector<read_event>{{2, at(2024, 5, 7, 9, 5, 3, 100000)},
+                                           {4, at(2024, 5, 7, 9, 5, 3, 300000)}}));
+    }
+}
+
+TEST_F(FlightLogTest, AHeaderCloseToAnExportsNamesTheColumnsItLacks) {
+    const std::string row = "0,2021-09-06 02:23:48,1\n";
+    const struct {
+        std::string csv, message; // the message after the file's path
+    } cases[] = {
+        {"DateTime(UTC),time(millisecond),isPhoto\n" + row,
+         ", line 1: the header row names no datetime(utc) column: 'DateTime(UTC)' is not "
+         "datetime(utc), whose letters must match exactly"},
+        {"\ntime(millisecond),datetime(utc),isPhoto\n" + row,
+         ", line 1: the header row names no datetime(utc), time(millisecond), isPhoto column: line "
+         "2 holds the header, but it must be the first row"},
+        {"sep=;\ntime(millisecond);datetime(utc);isPhoto\n0;2021-09-06 02:23:48;1\n",
+         ", line 2: the header row names no datetime(utc), time(millisecond), isPhoto column: its "
+         "fields are separated by ';', not by ','"},
+        {"CUSTOM.dateTime\tCAMERA.isPhoto\n2026-05-14T10:00:00Z\ttrue\n",
+         ", line 1: the header row names no CUSTOM.dateTime, CAMERA.isPhoto column: its fields "
+         "are separated by tabs, not by ','"},
+        // Every column named, but the first data row does not read so.
+        {"time(millisecond),datetime(utc),isPhoto\n0,06.09.2021 02:23:48,1\n",
+         ", line 2, column datetime(utc): '06.09.2021 02:23:48' does not read as YYYY-MM-DD "
+         "hh:mm:ss"},
+        {"time(millisecond),datetime(utc),isPhoto\n",
+         ": no row follows the header row: the record holds no photo"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(c.csv), path + c.message) << c.csv;
+    // A header that comes close to no export keeps the plain reading's failure.
+    EXPECT_EQ(failure("\ntime,photo\n"),
+              path + ", line 1: a row needs a time stamp and a second field");
+}
+
+TEST_F(FlightLogTest, AnExportIsTiedToItsClockOnlyWhereTheSecondMovesOnByOne) {
+    // Each log began at 10:00:00.250 UTC; the tie makes it 10:00:00.200, within a row of that.
+    const date_time start = at(2024, 5, 7, 10, 0, 0, 250000);
+    const auto utc = whole_second_utc(start);
+    const struct {
+        const char* name;
+        std::string csv;
+        std::vector<std::string> notes;
+    } cases[] = {
+        // The clock shows a default date, running, until the fix at 1,500 ms: the step to the
+        // right time and the default clock's own turnover are no tie.
+        {"default clock before the fix",
+         log_export(0, 4000,
+                    [&](long long ms) {
+                        if (ms >= 1500) return utc(ms);
+                        return std::string(ms < 1000 ? "2000-01-01 00:00:00"
+                                                     : "2000-01-01 00:00:01");
+                    },
+                    {500, 3000}),
+         {"15 rows before line 17 disagree with datetime(utc) after them: their clock is not "
+          "used"}},
+        // Rows missing between 600 and 3,700 ms: the step of three seconds there is no tie.
+        {"rows missing",
+         [&] {
+             std::string csv = log_export(0, 600, utc, {500});
+             const std::string rest = log_export(3700, 5000, utc, {3000});
+             return csv + rest.substr(rest.find('\n') + 1);
+         }() +
+             "5100," + utc(5100) + ",0\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(path, c.csv);
+        flight_record_csv record = read_flight_record_csv(path, [] {});
+        EXPECT_EQ(record.notes, c.notes);
+        apply_record_time(record, std::nullopt, path);
+        ASSERT_FALSE(record.events.empty());
+        // The photo at 500 ms, timed by the milliseconds from the tie, as UTC and as GPS time.
+        EXPECT_EQ(record.events[0].read_time, at(2024, 5, 7, 10, 0, 0, 700000));
+        EXPECT_EQ(record.events[0].time, at(2024, 5, 7, 10, 0, 18, 700000));
+    }
+}
+
+TEST_F(FlightLogTest, ALeapSecondInsideAnExportIsCounted) {
+    // The log began at 2016-12-31 23:59:58.250 UTC, GPS time 17 s ahead; 23:59:60 follows 23:59:59
+    // and GPS time is 18 s ahead from 2017-01-01 on. The clock shows the leap second.
+    const auto clock = [](long long ms) -> std::string {
+        const long long second = (250 + ms) / 1000; // whole seconds since 23:59:58
+        if (second <= 2) return "2016-12-31 23:59:" + std::to_string(58 + second);
+        return "2017-01-01 00:00:0" + std::to_string(second - 3);
+    };
+    write_bytes(path, log_export(0, 5000, clock, {1000, 2000, 3000, 4500}));
+    flight_record_csv record = read_flight_record_csv(path, [] {});
+    EXPECT_EQ(record.notes, std::vector<std::string>{});
+    apply_record_time(record, std::nullopt, path);
+    // Tied at 800 ms (23:59:59), so each event is 50 ms before its true moment, never a second.
+    std::vector<date_time> gps;
+    for (const record_event& e : record.events)
+        gps.push_back(e.time);
+    EXPECT_EQ(gps, (std::vector<date_time>{
+                       at(2017, 1, 1, 0, 0, 16, 200000), at(2017, 1, 1, 0, 0, 17, 200000),
+                       at(2017, 1, 1, 0, 0, 18, 200000), at(2017, 1, 1, 0, 0, 19, 700000)}));
+    EXPECT_EQ(record.events[3].read_time, at(2017, 1, 1, 0, 0, 1, 700000));
+    // Tied at the leap second or after it, the events before it still count it.
+    const struct {
+        long long from_ms, photo;
+        date_time first;
+    } later_ties[] = {{1500, 1500, at(2017, 1, 1, 0, 0, 16, 700000)},
+                      {1900, 1900, at(2017, 1, 1, 0, 0, 17, 100000)}};
+    for (const auto& c : later_ties) {
+        write_bytes(path, log_export(c.from_ms, 5000, clock, {c.photo, 4500}));
+        record = read_flight_record_csv(path, [] {});
+        apply_record_time(record, std::nullopt, path);
+        ASSERT_EQ(record.events.size(), 2u) << c.from_ms;
+        EXPECT_EQ(record.events[0].time, c.first) << c.from_ms;
+        EXPECT_EQ(record.events[1].time, at(2017, 1, 1, 0, 0, 19, 700000)) << c.from_ms;
+    }
 }
