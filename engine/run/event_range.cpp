@@ -103,6 +103,11 @@ std::optional<record_time> record_time_that_fits(const std::vector<record_event>
         for (const int sign : {1, -1})
             if (sign > 0 || quarters <= 12 * 4)
                 candidates.push_back({record_time::scale::utc, minutes(sign * quarters * 15)});
+    // Of the record times that bring the events among the epochs, the one that puts the most of
+    // them between the first epoch and the last: within the minute's margin UTC and GPS time
+    // both land, but only one of them lands where the epochs are.
+    std::optional<record_time> best;
+    std::size_t best_inside = 0;
     std::vector<date_time> times(events.size());
     for (const record_time& candidate : candidates) {
         if (candidate == used) continue;
@@ -112,9 +117,16 @@ std::optional<record_time> record_time_that_fits(const std::vector<record_event>
         } catch (const std::runtime_error&) {
             continue; // a time this scale cannot hold
         }
-        if (!events_off(times, span)) return candidate;
+        if (events_off(times, span)) continue;
+        const auto inside = std::size_t(std::count_if(times.begin(), times.end(), [&](date_time t) {
+            return t >= span.first && t <= span.last;
+        }));
+        if (!best || inside > best_inside) {
+            best = candidate;
+            best_inside = inside;
+        }
     }
-    return std::nullopt;
+    return best;
 }
 
 } // namespace tessivane

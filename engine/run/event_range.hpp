@@ -63,8 +63,9 @@ std::string events_named(bool from_record, bool from_mrk);
 // The warning for a run in which no event found a later epoch to go before.
 std::string all_left_out_warning(const std::string& what);
 
-// The record time in which a flight record's events would land among the epochs, trying GPS time,
-// UTC and then local times in steps of a quarter hour, nearest to UTC first; nullopt if none.
+// The record time in which a flight record's events would land among the epochs, trying UTC, GPS
+// time and then local times in steps of a quarter hour, nearest to UTC first: of those that land,
+// the first that puts the most events between the first epoch and the last; nullopt if none.
 std::optional<record_time> record_time_that_fits(const std::vector<record_event>& events,
                                                  long long offset_ms, const record_time& used,
                                                  const epoch_span& span);

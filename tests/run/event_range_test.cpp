@@ -103,33 +103,55 @@ TEST_F(EventRangeTest, ARunWhoseEveryEventIsLeftOutStopsAndWritesNothing) {
 }
 
 TEST_F(EventRangeTest, AFlightRecordOffByATimeZoneGetsTheRecordTimeThatFits) {
+    // Each record holds one photo taken at 09:05:03.5 GPS time, written in some time scale and
+    // read in another. The hint names the record time that fits, and a run that follows it puts
+    // the photo at 09:05:03.5, before the epoch at 04.0.
     const struct {
         const char* stamp;
         const char* chosen;
         std::string warning;
+        const char* follow; // the record time the hint names, as the user gives it
     } cases[] = {
         // Local time at UTC+02:00 read as GPS time: 2 h ahead, less the 18 leap seconds.
         {"2024/05/07 11:04:45.5", "",
          "the flight record's events lie 1 h 59 min 41.500 s after the observation file's epochs: "
-         "is the record in local time, UTC+02:00?"},
+         "is the record in local time, UTC+02:00?",
+         "utc+02:00"},
         {"2024/05/07 04:04:45.5", "",
          "the flight record's events lie 5 h 0 min 17.500 s before the observation file's epochs: "
-         "is the record in local time, UTC-05:00?"},
-        // Read as UTC+02:00 but in GPS time; UTC, 18 s off, is as near as a minute and comes
-        // first.
+         "is the record in local time, UTC-05:00?",
+         "utc-05:00"},
+        // In GPS time, read as UTC+02:00. UTC would land too, within the minute's margin, but
+        // 18 s late and past the last epoch.
         {"2024/05/07 09:05:03.5", "utc+02:00",
          "the flight record's events lie 1 h 59 min 41.500 s before the observation file's "
-         "epochs: is the record in UTC?"},
+         "epochs: is the record in GPS time?",
+         "gps"},
+        // In UTC, read as UTC+02:00: GPS time would be 18 s early.
+        {"2024/05/07 09:04:45.5", "utc+02:00",
+         "the flight record's events lie 1 h 59 min 59.500 s before the observation file's epochs: "
+         "is the record in UTC?",
+         "utc"},
         // Another day: no record time brings it in.
         {"2024/05/09 09:05:03.5", "",
          "the flight record's events lie 1 d 23 h 59 min 59.500 s after the observation file's "
-         "epochs"},
+         "epochs",
+         nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
         view.record_time = c.chosen;
-        EXPECT_EQ(record_warning(c.stamp), c.warning) << c.stamp;
+        EXPECT_EQ(record_warning(c.stamp), c.warning);
+        EXPECT_EQ(files(), (std::vector<std::string>{"f.obs", "f_backup.obs", "r.csv"}));
+        if (!c.follow) continue;
+        view.record_time = c.follow;
+        ASSERT_EQ(process(view, context), run_outcome::finished) << view.pane;
+        EXPECT_NE(read_bytes(folder / "f_tm_replaced .obs")
+                      .find(native_text("G05 2\n> 2024  5  7  9  5  3.5000000  5  0\n"
+                                        "> 2024 05 07 09 05 04.0000000  0  1\n")),
+                  std::string::npos);
+        std::filesystem::remove(folder / "f_tm_replaced .obs");
     }
-    EXPECT_EQ(files(), (std::vector<std::string>{"f.obs", "f_backup.obs", "r.csv"}));
 }
 
 TEST_F(EventRangeTest, TheRecordTimeThatFitsMakesTheRunAndItsCommentSaysSo) {
