@@ -49,7 +49,42 @@ std::optional<events_off_span> events_off(const std::vector<date_time>& times,
     check.set_first_epoch(span.first);
     for (const date_time t : times)
         check.add(t);
-    return check.off(span);
+    if (auto all_off = check.off(span)) return all_off;
+    events_off_span some;
+    some.where = events_off_span::side::some;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (times[i] < span.first - epoch_span_margin) {
+            if (some.before++ == 0) some.first_before = i + 1;
+            some.farthest_before = std::max(some.farthest_before, span.first - times[i]);
+        } else if (times[i] > span.last + epoch_span_margin) {
+            if (some.after++ == 0) some.first_after = i + 1;
+            some.farthest_after = std::max(some.farthest_after, times[i] - span.last);
+        }
+    }
+    if (some.before + some.after == 0) return std::nullopt;
+    some.distance = std::min(some.before ? some.farthest_before : some.farthest_after,
+                             some.after ? some.farthest_after : some.farthest_before);
+    return some;
+}
+
+std::optional<std::string> backwards_warning(const std::string& what,
+                                             const std::vector<record_event>& events,
+                                             const std::string& shown) {
+    std::size_t back = 0;
+    const record_event* first = nullptr;
+    microseconds first_step{0};
+    for (std::size_t i = 1; i < events.size(); ++i) {
+        if (events[i].time >= events[i - 1].time) continue;
+        if (back++ == 0) {
+            first = &events[i];
+            first_step = events[i - 1].time - events[i].time;
+        }
+    }
+    if (back == 0) return std::nullopt;
+    return std::to_string(back) + " of " + what + " go back in time, the first at " + shown +
+           ", line " + std::to_string(first->line) + ", " + duration_text(first_step) +
+           " before the event before it: placed in the record's order, each would go in front "
+           "of the wrong epochs (was the clock set back, as at the end of summer time?)";
 }
 
 std::string duration_text(microseconds duration) {
@@ -79,6 +114,33 @@ std::string off_span_warning(const std::string& what, const events_off_span& off
                " after the observation file's epochs";
     case events_off_span::side::both:
         break;
+    case events_off_span::side::some: {
+        std::string text = std::to_string(off.before + off.after);
+        text += " of ";
+        text += what;
+        text += " lie more than a minute outside the observation file's epochs while the others "
+                "lie among them:";
+        if (off.before > 0) {
+            text += ' ';
+            text += std::to_string(off.before);
+            text += " before the first epoch, from event ";
+            text += std::to_string(off.first_before);
+            text += " on, the farthest ";
+            text += duration_text(off.farthest_before);
+            text += " before it";
+            if (off.after > 0) text += ';';
+        }
+        if (off.after > 0) {
+            text += ' ';
+            text += std::to_string(off.after);
+            text += " after the last epoch, from event ";
+            text += std::to_string(off.first_after);
+            text += " on, the farthest ";
+            text += duration_text(off.farthest_after);
+            text += " after it";
+        }
+        return text;
+    }
     }
     return what + " lie outside the observation file's epochs, the nearest " +
            duration_text(off.distance) + " from them";

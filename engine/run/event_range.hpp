@@ -16,11 +16,17 @@ struct epoch_span {
     date_time first, last;
 };
 
-// Where a run's events lie when none lands among the epochs.
+// Where a run's events lie when none lands among the epochs, or when some lie far outside them
+// while others land.
 struct events_off_span {
-    enum class side { before, after, both };
+    enum class side { before, after, both, some };
     side where = side::before;
     std::chrono::microseconds distance{0}; // from the nearest epoch to the nearest event
+    // With side::some: how many events lie before and after, the farthest of each, and the first
+    // of each as its 1-based number among the events.
+    std::size_t before = 0, after = 0;
+    std::chrono::microseconds farthest_before{0}, farthest_after{0};
+    std::size_t first_before = 0, first_after = 0;
 };
 
 // How far events may lie outside the epochs and still count as among them.
@@ -45,9 +51,17 @@ class event_span_check {
     std::optional<date_time> latest_before_, earliest_from_;
 };
 
-// The same for times at hand.
+// The same for times at hand, in the order their events are placed; here events that lie more
+// than the margin outside the epochs while others land among them count too (side::some).
 std::optional<events_off_span> events_off(const std::vector<date_time>& times,
                                           const epoch_span& span);
+
+// The warning for flight-record events whose times go back, placed in the record's order, or
+// nullopt when each is at or after the one before: how many, and the first by its line in the
+// record (shown as shown) and how far back it goes.
+std::optional<std::string> backwards_warning(const std::string& what,
+                                             const std::vector<record_event>& events,
+                                             const std::string& shown);
 
 // A duration as "2 h 0 min 18 s" (milliseconds shown where there are any).
 std::string duration_text(std::chrono::microseconds duration);

@@ -1,6 +1,7 @@
 #include "flight_record_loading.hpp"
 
 #include "converter.hpp"
+#include "event_range.hpp"
 #include "flight_record.hpp"
 #include "mrk_record.hpp"
 #include "native_path.hpp"
@@ -106,6 +107,11 @@ std::optional<loaded_record> load_flight_record(status_pane& pane, std::string& 
                 record.events.push_back(std::move(event));
             }
             // An MRK file's times are GPS time: no other record time applies.
+            if (const auto warning =
+                    backwards_warning("the MRK file's events", record.events, dji_fr_file)) {
+                pane.warn(*warning);
+                return std::nullopt;
+            }
             return loaded_record{std::move(record.events), {}};
         }
         record = read_flight_record_csv(dji_fr_file, [&] { pane.pump(); });
@@ -113,6 +119,11 @@ std::optional<loaded_record> load_flight_record(status_pane& pane, std::string& 
     for (const std::string& note : record.notes)
         pane.append(" flight record: " + note + "\n");
     const record_time used = apply_record_time(record, chosen_time, dji_fr_file);
+    if (const auto warning =
+            backwards_warning("the flight record's events", record.events, dji_fr_file)) {
+        pane.warn(*warning);
+        return std::nullopt;
+    }
     return loaded_record{std::move(record.events), used};
 }
 

@@ -68,11 +68,6 @@ TEST_F(EventRangeTest, ARunWhoseEveryEventIsLeftOutStopsAndWritesNothing) {
         {"record", "t,p\n2024/05/07 09:05:04.5,Yes\n2024/05/07 09:05:30.0,Yes\n", "0",
          "none of the flight record's events has a later epoch in the observation file to go "
          "before: there is nothing to write"},
-        // The first event has no later epoch: one cursor leaves every event after it out too.
-        {"record, first left out", "t,p\n2024/05/07 09:05:04.5,Yes\n2024/05/07 09:05:03.2,Yes\n",
-         "0",
-         "none of the flight record's events has a later epoch in the observation file to go "
-         "before: there is nothing to write"},
         {"record, last left out", "t,p\n2024/05/07 09:05:03.2,Yes\n2024/05/07 09:05:04.5,Yes\n",
          "0", ""},
     };
@@ -179,4 +174,90 @@ TEST_F(EventRangeTest, MarksOnBothSidesButNoneAmongTheEpochs) {
     EXPECT_EQ(view.warnings, std::vector<std::string>{
                                  "the flight record's events lie outside the observation file's "
                                  "epochs, the nearest 2 min 0.250 s from them"});
+}
+
+TEST_F(EventRangeTest, FlightRecordEventsThatGoBackOrLieFarOutsideStopTheRun) {
+    // Placed in the record's order with one cursor, events that go back in time or lie far from
+    // the epochs while the others land would stand in front of the wrong epochs: the run stops,
+    // naming how many and where. Times that go back stop it before anything is written.
+    const struct {
+        const char* name;
+        std::string record;
+        const char* record_time;
+        std::string warning; // after the record's path where it names it
+        std::vector<std::string> files;
+    } cases[] = {
+        {"converter's CSV going back",
+         "t,p\n2024/05/07 09:05:03.5,Yes\n2024/05/07 09:05:03.2,Yes\n",
+         "",
+         "1 of the flight record's events go back in time, the first at " + folder / "r.csv" +
+             ", line 3, 0.300 s before the event before it: placed in the record's order, each "
+             "would go in front of the wrong epochs (was the clock set back, as at the end of "
+             "summer time?)",
+         {"f.obs", "r.csv"}},
+        {"local time across the end of summer time",
+         "CUSTOM.date [local],CUSTOM.updateTime [local],CAMERA.isPhoto\n"
+         "2024-10-27,2:58:00 AM,True\n2024-10-27,2:58:00.1 AM,False\n"
+         "2024-10-27,2:01:00 AM,True\n2024-10-27,2:03:00 AM,False\n2024-10-27,2:03:00 AM,True\n",
+         "utc+02:00",
+         "1 of the flight record's events go back in time, the first at " + folder / "r.csv" +
+             ", line 4, 57 min 0 s before the event before it: placed in the record's order, "
+             "each would go in front of the wrong epochs (was the clock set back, as at the end "
+             "of summer time?)",
+         {"f.obs", "r.csv"}},
+        {"one far after",
+         "t,p\n2024/05/07 09:05:03.5,Yes\n2024/05/07 12:00:00.0,Yes\n",
+         "",
+         "1 of the flight record's events lie more than a minute outside the observation file's "
+         "epochs while the others lie among them: 1 after the last epoch, from event 2 on, the "
+         "farthest 2 h 54 min 56 s after it",
+         {"f.obs", "f_backup.obs", "r.csv"}},
+        {"far on both sides",
+         "t,p\n2024/05/07 08:00:00.0,Yes\n2024/05/07 09:05:03.5,Yes\n2024/05/07 12:00:00.0,Yes\n"
+         "2024/05/07 13:00:00.0,Yes\n",
+         "",
+         "3 of the flight record's events lie more than a minute outside the observation file's "
+         "epochs while the others lie among them: 1 before the first epoch, from event 1 on, the "
+         "farthest 1 h 5 min 3 s before it; 2 after the last epoch, from event 3 on, the farthest "
+         "3 h 54 min 56 s after it",
+         {"f.obs", "f_backup.obs", "r.csv"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / "f_backup.obs");
+        view.record_time = c.record_time;
+        write_bytes(folder / "r.csv", c.record);
+        view.flight_mode = true;
+        view.flight_record = folder / "r.csv";
+        view.warnings.clear();
+        EXPECT_EQ(process(view, context), run_outcome::stopped_by_warning) << view.pane;
+        EXPECT_EQ(view.warnings, std::vector<std::string>{c.warning});
+        EXPECT_EQ(files(), c.files);
+    }
+}
+
+TEST_F(EventRangeTest, OwnMarksOutOfOrderOrFarOutsideArePlacedAsBefore) {
+    // The observation file's own marks keep their placement in file order with one cursor: the
+    // mark far before the epochs goes in front of the first one, the mark that goes back in
+    // front of the first later epoch after the cursor.
+    const std::string marks = "h\nh\nh\nh\n"
+                              "> 2024 05 07 07 00 00.0000000  5  0\n"
+                              "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
+                              "> 2024 05 07 09 05 03.6000000  5  0\n"
+                              "> 2024 05 07 09 05 03.2000000  5  0\n"
+                              "> 2024 05 07 09 05 03.5000000  0  1\nG05 2\n"
+                              "> 2024 05 07 09 05 04.0000000  0  1\nG05 3\n";
+    write_bytes(folder / "f.obs", marks);
+    ASSERT_EQ(process(view, context), run_outcome::finished) << view.pane;
+    EXPECT_EQ(view.warnings, std::vector<std::string>{});
+    EXPECT_EQ(read_bytes(folder / "f_0ms_offset.obs"),
+              native_text("h\nh\nh\n"
+                          "event manipulation: 0000 [ms] offset, 2024-05-07 12:00:00   COMMENT\n"
+                          "h\n"
+                          "> 2024  5  7  7  0  0.0000000  5  0\n"
+                          "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
+                          "> 2024 05 07 09 05 03.5000000  0  1\nG05 2\n"
+                          "> 2024  5  7  9  5  3.6000000  5  0\n"
+                          "> 2024  5  7  9  5  3.2000000  5  0\n"
+                          "> 2024 05 07 09 05 04.0000000  0  1\nG05 3\n"));
 }
