@@ -1,13 +1,16 @@
 #include "flight_record_loading.hpp"
 
 #include "converter.hpp"
+#include "derived_paths.hpp"
 #include "event_range.hpp"
 #include "flight_record.hpp"
 #include "mrk_record.hpp"
 #include "native_path.hpp"
 #include "temporary_file.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace tessivane {
@@ -54,6 +57,64 @@ std::string conversion_failure(const std::string& txt, const converter_result& r
     return "converting " + txt + " failed: " + reason;
 }
 
+// Whether anything at all, a dangling link included, has the path's name.
+bool name_is_taken(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path_of(path), error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+// Whether two regular files hold the same bytes.
+bool same_bytes(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error_a, error_b;
+    if (!fs::is_regular_file(path_of(a), error_a) || !fs::is_regular_file(path_of(b), error_b) ||
+        fs::file_size(path_of(a), error_a) != fs::file_size(path_of(b), error_b) || error_a ||
+        error_b)
+        return false;
+    std::ifstream in_a(path_of(a), std::ios::binary), in_b(path_of(b), std::ios::binary);
+    std::vector<char> block_a(1 << 16), block_b(1 << 16);
+    while (in_a && in_b) {
+        in_a.read(block_a.data(), std::streamsize(block_a.size()));
+        in_b.read(block_b.data(), std::streamsize(block_b.size()));
+        if (in_a.gcount() != in_b.gcount() ||
+            !std::equal(block_a.begin(), block_a.begin() + in_a.gcount(), block_b.begin()))
+            return false;
+    }
+    return in_a.eof() && in_b.eof();
+}
+
+// Where a conversion made into a temporary file is kept when a file that this run did not write
+// already has the CSV's name: that file itself where it holds the same bytes, else the first of
+// NAME_converted.csv, NAME_converted_2.csv, ... that is free (the copy made there) or holds the
+// same bytes. None of them is ever replaced, nor any file of the run.
+std::string keep_conversion_beside(const std::string& converted, const std::string& csv,
+                                   const std::vector<std::string>& kept_files) {
+    if (same_bytes(converted, csv)) return csv;
+    const std::string stem = csv.substr(0, csv.size() - file_suffix(csv).size()) + "_converted";
+    for (int n = 1; n <= 99; ++n) {
+        std::string name = stem;
+        if (n > 1) name += '_' + std::to_string(n);
+        name += ".csv";
+        if (std::any_of(kept_files.begin(), kept_files.end(),
+                        [&](const std::string& kept) { return same_file(name, kept); }))
+            continue;
+        if (name_is_taken(name)) {
+            if (same_bytes(converted, name)) return name;
+            continue;
+        }
+        // An exclusive create: a file that appears meanwhile is not replaced either.
+        std::error_code error;
+        if (std::filesystem::copy_file(path_of(converted), path_of(name),
+                                       std::filesystem::copy_options::none, error))
+            return name;
+        if (error == std::errc::file_exists) continue;
+        std::filesystem::remove(path_of(name), error);
+        throw std::runtime_error("cannot write " + name + ": " + error.message());
+    }
+    throw std::runtime_error("no free name for the flight record's CSV beside " + csv);
+}
+
 flight_record_csv convert_and_read(status_pane& pane, std::string& dji_fr_file,
                                    const record_conversion& conversion) {
     const std::string txt = dji_fr_file;
@@ -61,8 +122,11 @@ flight_record_csv convert_and_read(status_pane& pane, std::string& dji_fr_file,
     if (!conversion.into_temporary) refuse_csv_over_kept_files(txt, csv, conversion.kept_files);
     pane.append(" converting DJI Flight Record file, please be patient\n");
     pane.pump();
+    // A file of that name that this run did not write is never replaced: the conversion goes to
+    // a temporary file first.
+    const bool csv_taken = !conversion.into_temporary && name_is_taken(csv);
     std::optional<temporary_file> temporary;
-    if (conversion.into_temporary) temporary.emplace(".csv");
+    if (conversion.into_temporary || csv_taken) temporary.emplace(".csv");
     const std::string written = temporary ? temporary->path() : csv;
     // The converter runs in its own folder, so it gets absolute paths.
     const converter_result result =
@@ -74,13 +138,20 @@ flight_record_csv convert_and_read(status_pane& pane, std::string& dji_fr_file,
                                      : std::filesystem::exists(path_of(written), error);
     if (!result.succeeded() || !wrote_csv)
         throw std::runtime_error(conversion_failure(txt, result));
-    dji_fr_file = csv;
+    dji_fr_file = csv_taken ? keep_conversion_beside(written, csv, conversion.kept_files) : csv;
     pane.append(" finished converting DJI Flight Record file\n");
+    if (dji_fr_file != csv) {
+        std::string kept = " ";
+        kept += file_name_of(csv);
+        kept += " is kept as it is: the converted record is ";
+        kept += file_name_of(dji_fr_file);
+        pane.append(kept + "\n");
+    }
     pane.pump();
     pane.append(" loading DJI Flight Record file, please be patient\n");
     pane.pump();
     return read_flight_record_csv(
-        written, [&] { pane.pump(); }, csv);
+        conversion.into_temporary ? written : dji_fr_file, [&] { pane.pump(); }, dji_fr_file);
 }
 
 } // namespace

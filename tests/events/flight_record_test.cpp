@@ -327,3 +327,58 @@ TEST_F(FlightRecordTest, AShortRinexNameGetsTheReplacedNameBeforeItsEnding) {
     EXPECT_TRUE(exists(folder / "site1230_tm_replaced .24o"));
     EXPECT_EQ(read_bytes(folder / "site1230_backup.24o"), observation);
 }
+
+TEST_F(FlightRecordTest, ConvertingNeverReplacesACsvThisRunDidNotWrite) {
+    // A file under the CSV's name stays as it is; the conversion is kept under a free name beside
+    // it, which the pane and the comment name, or in the file that already holds its very bytes.
+    write_bytes(folder / "record.txt", flight_log);
+    view.flight_record = folder / "record.txt";
+    const std::string users_own = "my own export of this flight\n";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> before; // files there before the run
+        const char* read;                                        // the CSV the run reads
+    } cases[] = {
+        {"the user's record.csv", {{"record.csv", users_own}}, "record_converted.csv"},
+        {"and an earlier conversion beside it",
+         {{"record.csv", users_own}, {"record_converted.csv", ""}},
+         "record_converted.csv"},
+        {"and another file under the free name",
+         {{"record.csv", users_own}, {"record_converted.csv", users_own}},
+         "record_converted_2.csv"},
+        {"an earlier conversion under the CSV's name", {{"record.csv", ""}}, "record.csv"},
+    };
+    // What the converter writes for the log.
+    ASSERT_EQ(run_failure(), "");
+    const std::string converted = read_bytes(folder / "record.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string name :
+             {"record.csv", "record_converted.csv", "record_converted_2.csv"})
+            std::filesystem::remove(folder / name);
+        for (const auto& [name, bytes] : c.before)
+            write_bytes(folder / name, bytes.empty() ? converted : bytes);
+        ASSERT_EQ(run_failure(), "");
+        for (const auto& [name, bytes] : c.before)
+            EXPECT_EQ(read_bytes(folder / name), bytes.empty() ? converted : bytes) << name;
+        EXPECT_EQ(read_bytes(folder / c.read), converted);
+        std::vector<std::string> pane = {"processing started",
+                                         " converting DJI Flight Record file, please be patient",
+                                         " finished converting DJI Flight Record file"};
+        if (std::string(c.read) != "record.csv")
+            pane.push_back(" record.csv is kept as it is: the converted record is " +
+                           std::string(c.read));
+        for (const char* line :
+             {" loading DJI Flight Record file, please be patient",
+              " loading RINEX file, please be patient", "time marks replaced, valid: 3",
+              "moving events: 100%", "writing output file", "processing finished"})
+            pane.push_back(line);
+        EXPECT_EQ(view.pane_lines(), pane);
+        std::string comment = "event replacement: " + std::string(c.read);
+        comment.resize(60, ' ');
+        EXPECT_NE(read_bytes(folder / "flight_tm_replaced .obs")
+                      .find(native_text(comment + "COMMENT\nheader 4\n")),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(exists(folder / "record_converted_3.csv"));
+}
