@@ -1,7 +1,9 @@
 // Reading a flight-record CSV: any file either fails with a description that names the file (and
 // the line, in the converter's dialect), or, in the converter's dialect, gives one event per "Yes"
-// row, at its row's time stamp, whose event line reads back as that time; in an export's dialect
-// every event names a line of the file after the header and the events' lines rise.
+// row, at its row's time stamp, whose event line reads back as that time; an export's dialect is
+// taken only where the header row names every column of it, and there every event names a line
+// of the file after the header, the events' lines rise, and a log service's export times each
+// event from one tie row.
 
 #include "event_sources.hpp"
 #include "flight_record.hpp"
@@ -31,7 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<record_event>& events = record.events;
     if (record.dialect != flight_log_dialect::converter) {
-        const std::size_t lines = lf_lines(bytes).size();
+        const std::vector<std::string> lines_read = lf_lines(bytes);
+        bool named = false;
+        for (std::size_t i = 0; i < lines_read.size() && i < 2 && !named; ++i) {
+            std::string header = lines_read[i];
+            while (header.ends_with('\n') || header.ends_with('\r'))
+                header.pop_back();
+            for (const flight_log_columns& columns : flight_log_dialects_named(header))
+                named = named || columns.dialect == record.dialect;
+        }
+        require(named, "an export's dialect whose columns the header row does not all name");
+        require(record.timing.has_value() == (record.dialect == flight_log_dialect::log_export),
+                "a log service's export without its tie, or another with one");
+        require(!record.timing || record.timing->since_tie.size() == events.size(),
+                "not one time since the tie for each event");
+        const std::size_t lines = lines_read.size();
         for (std::size_t i = 0; i < events.size(); ++i) {
             require(events[i].line >= 2 && events[i].line <= lines, "an event on no data line");
             require(i == 0 || events[i].line > events[i - 1].line, "events out of line order");
