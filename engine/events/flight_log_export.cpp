@@ -134,11 +134,6 @@ class export_reader {
 
     void take_log_export_row(bool starts_run) {
         const export_row row{line_, milliseconds(), read(columns_.time, read_log_clock)};
-        if (!rows_.empty() && row.milliseconds < rows_.back().milliseconds)
-            throw std::runtime_error(where(columns_.milliseconds) + ": " +
-                                     std::to_string(row.milliseconds) +
-                                     " is less than the row before: the milliseconds since the "
-                                     "log began never go back");
         if (starts_run) photo_rows_.push_back(rows_.size());
         rows_.push_back(row);
     }
