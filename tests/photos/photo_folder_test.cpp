@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include "extended_path_windows.hpp"
+#include "windows_text.hpp"
 
 #include <windows.h>
 #endif
@@ -180,3 +181,17 @@ TEST(PhotoFolder, AFolderDeeperThan260CharactersReadsAsAnyOther) {
         RemoveDirectoryW(photos::extended_path(deep).c_str());
 #endif
 }
+
+#ifdef _WIN32
+TEST(PhotoFolder, ExtendedPathsForTheWideCalls) {
+    // Made absolute, "/" turned into "\", UNC paths in their own form; the form left as it is.
+    const std::wstring drive = photos::extended_path(L"C:/Flug Müller/./photos/");
+    EXPECT_EQ(drive, L"\\\\?\\C:\\Flug Müller\\photos\\");
+    EXPECT_EQ(photos::extended_path(L"\\\\server\\share\\photos"),
+              L"\\\\?\\UNC\\server\\share\\photos");
+    EXPECT_EQ(photos::extended_path(L"\\\\?\\C:\\x"), L"\\\\?\\C:\\x");
+    const std::wstring relative = photos::extended_path(L"photos");
+    EXPECT_TRUE(relative.starts_with(L"\\\\?\\")) << utf8_from_wide(relative);
+    EXPECT_TRUE(relative.ends_with(L"\\photos")) << utf8_from_wide(relative);
+}
+#endif
