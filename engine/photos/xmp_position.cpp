@@ -105,21 +105,20 @@ std::optional<double> horizontal_error(const geotag_position& p) {
     return std::hypot(*p.sdn, *p.sde);
 }
 
-// Takes in the packet's padding (the blanks before its closing processing instruction) as much
-// of the change in length as it can.
+// Takes in the packet's padding (the blanks before its closing processing instruction, after
+// their first, the line end after the content) as much of the change in length as it can.
 void keep_length(std::string& packet, std::size_t old_size) {
     const std::size_t end = packet.rfind("<?xpacket end=");
     if (end == std::string::npos) return;
     std::size_t padding = end;
     while (padding > 0 && is_blank(packet[padding - 1]))
         --padding;
+    if (padding == end) return;
     if (packet.size() > old_size) {
-        // Keep a line end before the closing instruction.
-        const std::size_t spare = end - padding > 1 ? end - padding - 1 : 0;
-        const std::size_t take = std::min(spare, packet.size() - old_size);
-        packet.erase(padding, take);
+        const std::size_t take = std::min(end - padding - 1, packet.size() - old_size);
+        packet.erase(padding + 1, take);
     } else if (packet.size() < old_size) {
-        packet.insert(padding, old_size - packet.size(), ' ');
+        packet.insert(padding + 1, old_size - packet.size(), ' ');
     }
 }
 
