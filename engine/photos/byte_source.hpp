@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,14 +29,18 @@ class span_source : public byte_source {
     std::span<const unsigned char> bytes_;
 };
 
-// A file read with seeks and bounded reads: its first 4 KiB (a page, which the system reads
-// whole anyway, where a JPEG's segment headers and often its whole Exif block lie) in one read,
-// every read beyond them exactly as long as asked for.
+// A file read with positioned reads: its first 4 KiB (a page, which the system reads whole
+// anyway, where a JPEG's segment headers and often its whole Exif block lie) in one read, every
+// read beyond them exactly as long as asked for. On Windows the file is opened by its extended
+// path (\\?\), so it may lie deeper than 260 characters.
 class file_source : public byte_source {
   public:
     // Opens the file; problem() tells why when it cannot be opened.
     explicit file_source(const std::filesystem::path& file);
-    // Why the file cannot be read, or "" when it can.
+    ~file_source() override;
+    file_source(const file_source&) = delete;
+    file_source& operator=(const file_source&) = delete;
+    // Why the file cannot be read ("cannot be opened: " and the system's reason), or "".
     const std::string& problem() const { return problem_; }
     std::uint64_t size() const override { return size_; }
     bool read_at(std::uint64_t offset, std::span<unsigned char> out) override;
@@ -46,7 +49,7 @@ class file_source : public byte_source {
     bool read_from_file(std::uint64_t offset, std::span<unsigned char> out);
 
     static constexpr std::size_t first_bytes = 4096;
-    std::ifstream in_;
+    std::intptr_t file_ = -1; // the descriptor, or on Windows the handle
     std::uint64_t size_ = 0;
     std::string problem_;
     std::vector<unsigned char> start_; // the first bytes, once read

@@ -79,15 +79,16 @@ std::optional<long long> microseconds_of(std::string_view digits) {
     return value;
 }
 
-// "+hh:mm" or "-hh:mm", at most 14 hours, in minutes.
+// "+hh:mm" or "-hh:mm" within the offsets in use, -12:00 to +14:00, in minutes.
 std::optional<int> offset_minutes_of(std::string_view text) {
     if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || !is_digit(text[1]) ||
         !is_digit(text[2]) || text[3] != ':' || !is_digit(text[4]) || !is_digit(text[5]))
         return std::nullopt;
     const int hours = number_at(text, 1, 2);
     const int minutes = number_at(text, 4, 2);
-    if (minutes > 59 || hours * 60 + minutes > 14 * 60) return std::nullopt;
-    return (text[0] == '-' ? -1 : 1) * (hours * 60 + minutes);
+    const int total = (text[0] == '-' ? -1 : 1) * (hours * 60 + minutes);
+    if (minutes > 59 || total < -12 * 60 || total > 14 * 60) return std::nullopt;
+    return total;
 }
 
 std::string does_not_read(std::size_t tag, std::string_view text) {
@@ -128,21 +129,12 @@ void take_time_from_tags(const time_tag_texts& texts, photo_time& photo) {
                 }
             }
         }
+        // The time is the camera clock as written and does not need its offset: an offset
+        // that does not read is left out rather than costing the photo its time.
         std::optional<int> offset_minutes;
-        if (const tag_text& offset = texts.tags[first + 2]; offset.present) {
-            if (!offset.problem.empty()) {
-                photo.problem = offset.problem;
-                return;
-            }
-            const std::string_view text = without_trailing_blanks(offset.text);
-            if (!says_unknown(text)) {
-                offset_minutes = offset_minutes_of(text);
-                if (!offset_minutes) {
-                    photo.problem = does_not_read(first + 2, offset.text);
-                    return;
-                }
-            }
-        }
+        if (const tag_text& offset = texts.tags[first + 2];
+            offset.present && offset.problem.empty())
+            offset_minutes = offset_minutes_of(without_trailing_blanks(offset.text));
         photo.time = *time + std::chrono::microseconds{fraction.value_or(0)};
         photo.has_subseconds = fraction.has_value();
         photo.utc_offset_minutes = offset_minutes;

@@ -1,12 +1,12 @@
 #include "photo_folder.hpp"
 
 #include "native_path.hpp"
+#include "photo_folder_listing.hpp"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 namespace tessivane {
 
@@ -27,10 +27,6 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
-std::runtime_error folder_error(const fs::path& folder, const std::string& what) {
-    return std::runtime_error("photo folder '" + text_of(folder) + "' " + what);
-}
-
 // Time order, names breaking ties; photos without a time last, in name order.
 bool comes_before(const photo_time& a, const photo_time& b) {
     if (a.time.has_value() != b.time.has_value()) return a.time.has_value();
@@ -41,6 +37,9 @@ bool comes_before(const photo_time& a, const photo_time& b) {
 } // namespace
 
 bool is_photo_file_name(std::string_view name) {
+    // "._NAME.JPG": where macOS copies a file to a disk of another file system, it keeps the
+    // file's attributes in such a companion, which is no photo.
+    if (name.starts_with("._")) return false;
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return false;
     const std::string ending = lower_ascii(name.substr(dot));
@@ -48,27 +47,12 @@ bool is_photo_file_name(std::string_view name) {
 }
 
 std::vector<photo_time> read_photo_folder(const fs::path& folder) {
-    std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    if (error && error != std::errc::no_such_file_or_directory)
-        throw folder_error(folder, "cannot be checked: " + error.message());
-    if (!fs::exists(status)) throw folder_error(folder, "does not exist");
-    if (!fs::is_directory(status)) throw folder_error(folder, "is not a folder");
-
     std::vector<fs::path> photos;
-    fs::directory_iterator entry(folder, error), end;
-    for (; !error && entry != end; entry.increment(error)) {
-        const fs::path& path = entry->path();
-        if (!is_photo_file_name(text_of(path.filename()))) continue;
-        // Files, and names that cannot be checked or lead nowhere (a link to a missing file):
-        // those are read and tell their own problem. Folders and devices are no photos.
-        std::error_code type_error;
-        const fs::file_status type = entry->status(type_error);
-        if (type_error || type.type() == fs::file_type::not_found || fs::is_regular_file(type))
-            photos.push_back(path);
-    }
-    if (error) throw folder_error(folder, "cannot be listed: " + error.message());
-    if (photos.empty()) throw folder_error(folder, "holds no JPEG, TIFF or raw photo");
+    for (photos::folder_file& file : photos::list_folder_files(folder, is_photo_file_name))
+        photos.push_back(std::move(file.path));
+    if (photos.empty())
+        throw std::runtime_error("photo folder '" + text_of(folder) +
+                                 "' holds no JPEG, TIFF or raw photo");
 
     std::vector<photo_time> times;
     times.reserve(photos.size());

@@ -9,7 +9,8 @@
 namespace tessivane {
 
 // Whether a file name has the ending of a photo this reader takes: JPEG (.jpg, .jpeg) or a
-// TIFF-based format (.tif, .tiff, .dng and the TIFF-based raw formats), in any case.
+// TIFF-based format (.tif, .tiff, .dng and the TIFF-based raw formats), in any case; never a
+// macOS companion "._NAME".
 bool is_photo_file_name(std::string_view name);
 
 // The times of the photos in a folder (not its subfolders): those with a time in time order,

@@ -57,11 +57,13 @@ class tiff_walk {
     std::string problem_;
 };
 
-std::optional<std::vector<ifd_entry>> tiff_walk::read_ifd(std::uint32_t offset,
+std::optional<std::vector<ifd_entry>> tiff_walk::read_ifd(std::uint32_t ifd_offset,
                                                           const char* ifd_name) {
+    // In 64 bits: near 4 GiB, offset + 2 would wrap to the block's start.
+    const std::uint64_t offset = ifd_offset;
     const std::uint64_t size = block_.size();
     unsigned char count_bytes[2];
-    if (offset < 8 || std::uint64_t{offset} + 2 > size) {
+    if (offset < 8 || offset + 2 > size) {
         fail(std::string(ifd_name) + " offset lies outside the " + block_name_);
         return std::nullopt;
     }

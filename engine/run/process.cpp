@@ -16,6 +16,7 @@
 #include "offset_text.hpp"
 #include "photo_folder.hpp"
 #include "photo_report.hpp"
+#include "photo_table_target.hpp"
 #include "placement_pass.hpp"
 #include "status_pane.hpp"
 #include "time_system.hpp"
@@ -74,6 +75,26 @@ record_conversion conversion_for(const run_context& context, const std::string& 
         conversion.kept_files = {log_file, backup_path_for(log_file),
                                  replaced_output_path(log_file)};
     return conversion;
+}
+
+// The files of a run that its photo table may not replace. The output is among them when the
+// offset reads; when it does not, the run stops at it before writing any output.
+std::vector<run_file> files_of_run(run_view& view, const std::string& log_file,
+                                   const std::string& record) {
+    const bool replacing = view.flight_record_mode();
+    std::vector<run_file> files = {{log_file, "the observation file"},
+                                   {backup_path_for(log_file), "its backup"}};
+    try {
+        const long long offset = parse_offset_ms(view.offset_text());
+        files.push_back({output_path_for(log_file, offset, replacing), "its output"});
+    } catch (const std::runtime_error&) {
+    }
+    if (replacing) {
+        files.push_back({record, "the flight record"});
+        if (file_suffix(record) == ".txt")
+            files.push_back({converted_csv_path(record), "the flight record's CSV"});
+    }
+    return files;
 }
 
 // Whole-line comments the run adds after the input's third line.
@@ -173,6 +194,9 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
 
     const std::string log_file = without_line_breaks(view.observation_path());
     std::string dji_fr_file = without_line_breaks(view.flight_record_path());
+    if (photos && context.write_files && !log_file.empty() && log_file != observation_placeholder)
+        refuse_photo_table_over(photo_table_path(log_file),
+                                files_of_run(view, log_file, dji_fr_file));
 
     record_time used_time;
     if (view.flight_record_mode()) {

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build-sanitize}
 seconds=${2:-600}
 jobs=${3:-1}
-for name in epoch_time rewrite_run flight_record txtlog_rows exif_reader position_file; do
+for name in epoch_time rewrite_run flight_record txtlog_rows exif_reader position_file geotag_writer; do
   echo "== fuzz_$name for $seconds s"
   FUZZ_CORPUS_DIR="$build/fuzz-corpus/$name" bash "$here/run_fuzz.sh" "$build/bin/fuzz_$name" \
     "$here/corpus/$name" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" -print_final_stats=1

@@ -1,10 +1,18 @@
 // A folder of photos: which files are taken, their order, and the folder's own failures.
 
+#include "native_path.hpp"
 #include "photo_bytes.hpp"
 #include "photo_folder.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "extended_path_windows.hpp"
+#include "windows_text.hpp"
+
+#include <windows.h>
+#endif
 
 using namespace tessivane;
 using namespace tessivane::testing;
@@ -59,6 +67,9 @@ TEST(PhotoFolder, PhotosInTimeOrderNotNameOrderThenThoseWithoutTime) {
     write_bytes(folder / "notes.txt", "x");
     write_bytes(folder / "clip.mp4", "x");
     write_bytes(folder / "DJI_0001.JPG.xmp", "x");
+    // What macOS leaves beside each file it copies to a disk of another file system.
+    write_bytes(folder / "._DJI_0001.JPG", std::string("\0\x05\x16\x07\0\x02\0\0Mac OS X", 16));
+    write_bytes(folder / "._raw.DNG", std::string("\0\x05\x16\x07\0\x02\0\0Mac OS X", 16));
     std::filesystem::create_directory(folder.path() / "sub");
     write_bytes(folder / "sub/DJI_0003.JPG", jpeg_taken_at("2024:05:07 08:00:00"));
     std::filesystem::create_directory(folder.path() / "folder.jpg");
@@ -111,6 +122,76 @@ TEST(PhotoFolder, PhotoEndings) {
     for (const char* name : {"a.jpg", "a.JPG", "a.Jpeg", "b.tif", "b.TIFF", "c.dng", "c.NEF",
                              "c.cr2", "c.ARW", "c.orf", "c.pef", "c.rw2", "archive.2024.jpg"})
         EXPECT_TRUE(is_photo_file_name(name)) << name;
-    for (const char* name : {"a.jpg.txt", "a.cr3", "a.heic", "a.png", "jpg", ".jpg", "a.jpgx", ""})
+    for (const char* name : {"a.jpg.txt", "a.cr3", "a.heic", "a.png", "jpg", ".jpg", "a.jpgx", "",
+                             "._a.jpg", "._DJI_0001.JPG", "._.tif"})
         EXPECT_FALSE(is_photo_file_name(name)) << name;
 }
+
+namespace {
+
+// Made through the extended path on Windows, where the plain one stops at 260 characters.
+void make_folder(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    ASSERT_TRUE(CreateDirectoryW(photos::extended_path(folder).c_str(), nullptr)) << GetLastError();
+#else
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+#endif
+}
+
+void write_file(const std::filesystem::path& file, const std::string& bytes) {
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(photos::extended_path(file).c_str(), GENERIC_WRITE, 0,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(handle);
+    ASSERT_EQ(written, bytes.size());
+#else
+    write_bytes(file.string(), bytes);
+#endif
+}
+
+} // namespace
+
+TEST(PhotoFolder, AFolderDeeperThan260CharactersReadsAsAnyOther) {
+    temp_folder folder;
+    std::filesystem::path deep = folder.path();
+    for (char level = 'a'; level <= 'e'; ++level) {
+        deep /= std::string(60, level);
+        make_folder(deep);
+    }
+    ASSERT_GT(deep.native().size(), 300u);
+    write_file(deep / "DJI_0002.JPG", jpeg_taken_at("2024:05:07 10:00:02"));
+    write_file(deep / "DJI_0001.JPG", jpeg_taken_at("2024:05:07 10:00:00", "5"));
+    write_file(deep / "DJI_0003.JPG", "");
+    const std::vector<photo_time> photos = read_photo_folder(deep);
+    ASSERT_EQ(names_of(photos),
+              (std::vector<std::string>{"DJI_0001.JPG", "DJI_0002.JPG", "DJI_0003.JPG"}));
+    EXPECT_EQ(photos[0].time, make_date_time(2024, 5, 7, 10, 0, 0, 500000));
+    EXPECT_EQ(photos[1].problem, "");
+    EXPECT_EQ(photos[2].problem, "file is empty");
+    EXPECT_EQ(folder_failure(deep / "none"),
+              "photo folder '" + text_of(deep / "none") + "' does not exist");
+#ifdef _WIN32
+    // The temporary folder's removal goes through the plain paths: this depth goes first.
+    for (const char* name : {"DJI_0001.JPG", "DJI_0002.JPG", "DJI_0003.JPG"})
+        DeleteFileW(photos::extended_path(deep / name).c_str());
+    for (; deep != folder.path(); deep = deep.parent_path())
+        RemoveDirectoryW(photos::extended_path(deep).c_str());
+#endif
+}
+
+#ifdef _WIN32
+TEST(PhotoFolder, ExtendedPathsForTheWideCalls) {
+    // Made absolute, "/" turned into "\", UNC paths in their own form; the form left as it is.
+    const std::wstring drive = photos::extended_path(L"C:/Flug Müller/./photos/");
+    EXPECT_EQ(drive, L"\\\\?\\C:\\Flug Müller\\photos\\");
+    EXPECT_EQ(photos::extended_path(L"\\\\server\\share\\photos"),
+              L"\\\\?\\UNC\\server\\share\\photos");
+    EXPECT_EQ(photos::extended_path(L"\\\\?\\C:\\x"), L"\\\\?\\C:\\x");
+    const std::wstring relative = photos::extended_path(L"photos");
+    EXPECT_TRUE(relative.starts_with(L"\\\\?\\")) << utf8_from_wide(relative);
+    EXPECT_TRUE(relative.ends_with(L"\\photos")) << utf8_from_wide(relative);
+}
+#endif

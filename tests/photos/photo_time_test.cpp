@@ -4,10 +4,16 @@
 #include "exif_reader.hpp"
 #include "photo_bytes.hpp"
 #include "test_support.hpp"
+#include "tiff_directory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace tessivane;
 using namespace tessivane::testing;
@@ -117,6 +123,39 @@ const std::vector<readable_case>& readable_cases() {
          -60,
          "DateTimeOriginal",
          5000},
+        {"the offsets in use reach from -12:00 to +14:00",
+         {text_tag(tag_date_time, "2024:05:07 09:05:11"), text_tag(offset_time, "+14:00")},
+         {text_tag(tag_original, "2024:05:07 09:05:10"), text_tag(offset_original, "-12:00")},
+         at(9, 5, 10),
+         false,
+         -720,
+         "DateTimeOriginal"},
+    };
+    return cases;
+}
+
+// The time is the camera clock as written: an offset that does not read costs the photo nothing
+// but its offset.
+const std::vector<readable_case>& cases_with_offsets_that_do_not_read() {
+    const auto with_offset = [](const char* what, tag_entry offset) {
+        return readable_case{what,
+                             {},
+                             {text_tag(tag_original, "2024:05:07 09:05:03"),
+                              text_tag(sub_sec_original, "5"), std::move(offset)},
+                             at(9, 5, 3, 500000),
+                             true,
+                             std::nullopt,
+                             "DateTimeOriginal"};
+    };
+    static const std::vector<readable_case> cases = {
+        with_offset("no leading zero", text_tag(offset_original, "+2:00")),
+        with_offset("15 hours", text_tag(offset_original, "+15:00")),
+        with_offset("west of -12:00", text_tag(offset_original, "-12:30")),
+        with_offset("99 minutes", text_tag(offset_original, "+99:99")),
+        with_offset("a word", text_tag(offset_original, "local")),
+        with_offset("a number", {offset_original, 3, 1, std::string(2, '\x01')}),
+        with_offset("outside the block",
+                    {offset_original, 2, 7, std::string("\xff\xff\xff\x0f", 4)}),
     };
     return cases;
 }
@@ -124,7 +163,10 @@ const std::vector<readable_case>& readable_cases() {
 } // namespace
 
 TEST(PhotoTime, ReadsInBothByteOrdersFromJpegAndTiff) {
-    for (const readable_case& c : readable_cases()) {
+    std::vector<readable_case> cases = readable_cases();
+    for (const readable_case& c : cases_with_offsets_that_do_not_read())
+        cases.push_back(c);
+    for (const readable_case& c : cases) {
         for (const bool big_endian : {false, true}) {
             const tiff_block tiff = make_tiff(c.ifd0, c.exif_ifd, {big_endian, c.filler});
             for (const std::string& file : {jpeg_with_exif(tiff.bytes), tiff.bytes}) {
@@ -153,6 +195,18 @@ TEST(PhotoTime, ExifAfterOtherSegmentsAndFillBytes) {
     EXPECT_EQ(photo.problem, "");
     ASSERT_TRUE(photo.time.has_value());
     EXPECT_EQ(*photo.time, at(9, 5, 3));
+
+    // Any number of fill bytes may stand before a marker: they are no segments.
+    const std::string fill(5000, '\xff');
+    for (const std::string& file : {"\xff\xd8" + fill + jfif.substr(1) + fill + exif,
+                                    "\xff\xd8" + jfif + xmp + fill + exif}) {
+        const photo_time padded = read(file);
+        EXPECT_EQ(padded.problem, "");
+        EXPECT_EQ(padded.time, at(9, 5, 3));
+    }
+    // Fill bytes up to the end: the file ends before its image data.
+    EXPECT_EQ(read("\xff\xd8" + jfif + fill).problem,
+              "file ends before its image data and has no Exif block");
 }
 
 namespace {
@@ -266,16 +320,6 @@ std::vector<broken_case> broken_cases(bool big_endian) {
                                        text_tag(sub_sec_original, "12a")})
                             .bytes),
          "SubSecTimeOriginal does not read: '12a'"},
-        {"offset without a leading zero",
-         jpeg_with_exif(make_tiff({}, {text_tag(tag_original, "2024:05:07 09:05:03"),
-                                       text_tag(offset_original, "+2:00")})
-                            .bytes),
-         "OffsetTimeOriginal does not read: '+2:00'"},
-        {"offset of 15 hours",
-         jpeg_with_exif(make_tiff({}, {text_tag(tag_original, "2024:05:07 09:05:03"),
-                                       text_tag(offset_original, "+15:00")})
-                            .bytes),
-         "OffsetTimeOriginal does not read: '+15:00'"},
         {"a broken original time is not replaced by a later tag",
          jpeg_with_exif(make_tiff({text_tag(tag_date_time, "2024:05:07 12:00:00")},
                                   {text_tag(tag_original, "0000:00:00 00:00:00"),
@@ -385,3 +429,103 @@ TEST(PhotoTime, FileReadsAsItsBytesAndUnreadableFilesGiveAReason) {
     EXPECT_FALSE(folder_photo.time.has_value());
     EXPECT_NE(folder_photo.problem, "");
 }
+
+namespace {
+
+// A file of more than 4 GiB made up while it is read: zeros but for the stretches put in.
+class made_up_file : public photos::byte_source {
+  public:
+    explicit made_up_file(std::uint64_t size) : size_(size) {}
+    void put(std::uint64_t at, std::string bytes) { parts_.emplace_back(at, std::move(bytes)); }
+    std::uint64_t size() const override { return size_; }
+    bool read_at(std::uint64_t offset, std::span<unsigned char> out) override {
+        if (offset > size_ || out.size() > size_ - offset) return false;
+        std::fill(out.begin(), out.end(), 0);
+        for (const auto& [at, bytes] : parts_)
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                if (at + i >= offset && at + i < offset + out.size())
+                    out[at + i - offset] = static_cast<unsigned char>(bytes[i]);
+        return true;
+    }
+
+  private:
+    std::uint64_t size_;
+    std::vector<std::pair<std::uint64_t, std::string>> parts_;
+};
+
+std::string u16_le(std::uint16_t v) {
+    return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
+}
+
+std::string u32_le(std::uint32_t v) {
+    return u16_le(static_cast<std::uint16_t>(v & 0xffff)) +
+           u16_le(static_cast<std::uint16_t>(v >> 16));
+}
+
+std::string ifd_entry_le(std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                         std::uint32_t value) {
+    return u16_le(tag) + u16_le(type) + u32_le(count) + u32_le(value);
+}
+
+} // namespace
+
+TEST(PhotoTime, OffsetsNearFourGibibytesDoNotWrapToTheStart) {
+    // IFD0 two bytes before 4 GiB: its entries lie past it. In 32 bits they would be read from
+    // byte 0, where a DateTime entry of another date waits.
+    constexpr std::uint64_t four_gib = std::uint64_t{1} << 32;
+    made_up_file tiff(four_gib + 64);
+    tiff.put(0, "II*" + std::string(1, '\0') + u32_le(0xfffffffe));
+    tiff.put(12, ifd_entry_le(0x0132, 2, 20, 300));
+    tiff.put(300, std::string("2000:01:01 00:00:00\0", 20));
+    tiff.put(four_gib - 2, u16_le(2));
+    tiff.put(four_gib, ifd_entry_le(0x0132, 2, 20, 200) + ifd_entry_le(0x0100, 3, 1, 1));
+    tiff.put(200, std::string("2024:05:07 09:05:03\0", 20));
+    const photos::time_tag_texts texts = photos::read_time_tags(tiff, "file");
+    EXPECT_EQ(texts.problem, "");
+    EXPECT_EQ(texts.tags[6].text, "2024:05:07 09:05:03");
+
+    // An entry count that runs past the end, counted from there.
+    tiff.put(four_gib - 2, u16_le(6));
+    EXPECT_EQ(photos::read_time_tags(tiff, "file").problem,
+              "IFD0 entry count (6) runs past the end of the file");
+}
+
+#ifndef _WIN32
+namespace {
+
+// The problem of reading the file as a user without rights to it: root reads any file, so as
+// root the reading runs in a child that has become the user nobody.
+std::string problem_without_rights(const std::filesystem::path& file) {
+    if (geteuid() != 0) return read_photo_time(file).problem;
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        const std::string problem = read_photo_time(file).problem;
+        const ssize_t written = ::write(ends[1], problem.data(), problem.size());
+        _exit(written == static_cast<ssize_t>(problem.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string problem;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        problem.append(buffer, static_cast<std::size_t>(got));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? problem : "the child failed";
+}
+
+} // namespace
+
+TEST(PhotoTime, AFileThatCannotBeOpenedSaysWhy) {
+    temp_folder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    write_bytes(folder / "locked.jpg", jpeg_with_exif(valid_block().bytes));
+    std::filesystem::permissions(folder.path() / "locked.jpg", std::filesystem::perms::none);
+    EXPECT_EQ(problem_without_rights(folder.path() / "locked.jpg"),
+              "cannot be opened: Permission denied");
+}
+#endif
