@@ -30,9 +30,20 @@ std::string replace_in_file_name(std::string_view path, std::string_view from,
 
 namespace {
 
-// The ending of a long RINEX name (".rnx") or a short one (".24o"), or nothing.
+// Whether text ends in ending, letters in any case.
+bool ends_with_any_case(std::string_view text, std::string_view ending) {
+    if (text.size() < ending.size()) return false;
+    const std::string_view tail = text.substr(text.size() - ending.size());
+    for (std::size_t i = 0; i < ending.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != ending[i]) return false;
+    return true;
+}
+
+// The ending of a long RINEX name (".rnx"), a short one (".24o") or ".obs" in another case
+// (".OBS"), or nothing.
 std::string_view rinex_ending(std::string_view name) {
     if (name.ends_with(".rnx") && name.size() > 4) return name.substr(name.size() - 4);
+    if (name.size() > 4 && ends_with_any_case(name, ".obs")) return name.substr(name.size() - 4);
     if (name.size() > 4 && name[name.size() - 4] == '.' &&
         std::isdigit(static_cast<unsigned char>(name[name.size() - 3])) &&
         std::isdigit(static_cast<unsigned char>(name[name.size() - 2])) &&
