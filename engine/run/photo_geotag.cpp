@@ -24,7 +24,8 @@ std::string interval_text(microseconds interval) {
     return shown;
 }
 
-// The interval at which nine rows in ten follow the one before, if there is one.
+// The interval at which the rows follow each other, if nine in ten do, or a whole number of
+// such intervals (a trajectory leaves out the epochs it cannot solve).
 std::optional<microseconds> fixed_interval_of(const std::vector<date_time>& times) {
     if (times.size() < 3) return std::nullopt;
     std::vector<microseconds> intervals;
@@ -34,9 +35,10 @@ std::optional<microseconds> fixed_interval_of(const std::vector<date_time>& time
     std::nth_element(intervals.begin(), intervals.begin() + std::ptrdiff_t(intervals.size() / 2),
                      intervals.end());
     const microseconds median = intervals[intervals.size() / 2];
-    if (median <= microseconds(0)) return std::nullopt;
+    if (median <= row_tolerance) return std::nullopt;
     const auto regular = std::count_if(intervals.begin(), intervals.end(), [&](microseconds d) {
-        return abs(d - median) <= row_tolerance;
+        const long long steps = (d + median / 2) / median;
+        return steps >= 1 && abs(d - steps * median) <= row_tolerance;
     });
     if (std::size_t(regular) * 10 < intervals.size() * 9) return std::nullopt;
     return median;
@@ -97,8 +99,9 @@ mark_positions read_mark_positions(const std::string& path, const std::vector<ca
 }
 
 bool looks_like_trajectory(const mark_positions& positions) {
-    return positions.rows >= 10 && positions.rows > 2 * positions.at_mark.size() &&
-           positions.fixed_interval.has_value();
+    return positions.rows >= 10 && positions.fixed_interval &&
+           (positions.rows > 2 * positions.at_mark.size() ||
+            positions.rows_at_marks * 2 < positions.rows);
 }
 
 geotag_result geotag_photos(const photo_report& report, const mark_positions& positions) {
@@ -156,8 +159,8 @@ std::string geotag_stop_reason(const photo_report& report, const geotag_result& 
                "those beside it as NAME_events.pos; Debian's rtklib package writes no "
                "_events.pos";
     if (positions.rows_at_marks == 0) {
-        std::string text = "none of the " + std::to_string(positions.rows) + " rows of " +
-                           positions_name + " (" + iso_time_text(*positions.first) + " to " +
+        std::string text = positions_name + ": none of its " + std::to_string(positions.rows) +
+                           " rows (" + iso_time_text(*positions.first) + " to " +
                            iso_time_text(*positions.last) + ") lies at a time mark of " +
                            observation_name;
         if (!report.marks.empty()) {

@@ -29,7 +29,8 @@ struct mark_positions {
     std::vector<unexplained_row> unexplained; // the first max_named rows at no mark's time
     std::size_t unexplained_count = 0;
     std::optional<date_time> first, last; // the earliest and the latest row
-    // The interval at which nine rows in ten follow the one before, when they do.
+    // The interval at which nine rows in ten follow the one before, or a whole number of such
+    // intervals, when they do.
     std::optional<std::chrono::microseconds> fixed_interval;
 
     static constexpr std::size_t max_named = 50;
@@ -39,8 +40,9 @@ struct mark_positions {
 // mark's time (the nearest) and a few words on the others; fails as read_position_file does.
 mark_positions read_mark_positions(const std::string& path, const std::vector<camera_mark>& marks);
 
-// Whether the rows look like a whole trajectory rather than the positions at the marks: more than
-// twice as many rows as marks, following each other at a fixed interval.
+// Whether the rows look like a whole trajectory rather than the positions at the marks: at least
+// ten rows at a fixed interval, and more than twice as many rows as marks or more than half of
+// them at no mark.
 bool looks_like_trajectory(const mark_positions& positions);
 
 // The photos of a matching and the positions their marks got.
