@@ -5,11 +5,15 @@
 #include "cli_main.hpp"
 #include "cli_support.hpp"
 #include "geotag_flight.hpp"
+#include "photo_bytes.hpp"
+#include "position_file.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -343,4 +347,106 @@ TEST(GeotagUsage, AFileThatIsNoPositionFileSaysWhatItExpects) {
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.out, "");
+}
+
+// On a real receiver file positioned by RTKLIB: marks at some of the solved epochs, 0.4 ms after
+// the time rnx2rtkp writes (to the millisecond), a photo for each, and a positioning result made
+// of rnx2rtkp's own rows at the marks, one of them left out as RTKLIB leaves out an event it
+// cannot solve. The whole trajectory is recognised as one.
+TEST(GeotagRealData, RnxToRtkpRowsGoToTheirOwnPhotosAndTheTrajectoryIsNamed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "rnx2rtkp is not run on Windows";
+#else
+    const auto real = real_data_folder();
+    if (real.empty()) GTEST_SKIP() << "shared/realdata is absent";
+    if (run_command("command -v rnx2rtkp").first != 0)
+        GTEST_SKIP() << "RTKLIB's rnx2rtkp is not installed";
+    temp_folder folder;
+    const std::string trajectory = folder / "ceda.pos";
+    const auto [status, printed] = run_program(
+        {"rnx2rtkp", "-p", "0", "-sys", "G", "-t", "-o", trajectory,
+         (real / "ceda_polarx5_sbf2rin_303.rnx").string(), (real / "ceda_nav_303.rnx").string()});
+    ASSERT_EQ(status, 0) << printed.substr(0, 400);
+    std::string header;
+    std::vector<std::string> row_lines;
+    for (std::string line : lf_lines(read_bytes(trajectory)))
+        (line.starts_with("%") ? header : row_lines.emplace_back()) += line;
+    ASSERT_GT(row_lines.size(), 300u);
+
+    // Every 25th solved epoch gets a mark; the third mark's row is left out.
+    std::string obs = read_bytes((real / "ceda_polarx5_sbf2rin_303.rnx").string());
+    std::filesystem::create_directory(folder / "photos");
+    std::string events = header;
+    std::vector<std::string> latitude_of_photo; // "" for the photo whose mark was not solved
+    for (std::size_t i = 10; i < row_lines.size(); i += 25) {
+        const position_row row = parse_position_text(header + row_lines[i], "ceda.pos").front();
+        const date_time mark = row.time + std::chrono::microseconds(400);
+        const date_time epoch = row.time + std::chrono::microseconds(500) -
+                                (row.time + std::chrono::microseconds(500)).time_since_epoch() %
+                                    std::chrono::seconds(1);
+        // In front of the epoch after the solved one.
+        const std::string epoch_line = pos_time_text(epoch);
+        char text[64];
+        std::snprintf(text, sizeof text, "> %.16s %2d.0000000  0", epoch_line.c_str(),
+                      std::stoi(epoch_line.substr(17, 2)));
+        std::replace(text, text + 18, '/', ' ');
+        std::replace(text, text + 18, ':', ' ');
+        const std::size_t solved = obs.find(text);
+        ASSERT_NE(solved, std::string::npos) << text << " " << row_lines[i];
+        const std::size_t next = obs.find("\n> ", solved) + 1;
+        const std::string mark_text = pos_time_text(mark);
+        std::snprintf(text, sizeof text, "> %.16s %2d.%s4000  5  0\n", mark_text.c_str(),
+                      std::stoi(mark_text.substr(17, 2)), mark_text.substr(20, 3).c_str());
+        std::replace(text, text + 18, '/', ' ');
+        std::replace(text, text + 18, ':', ' ');
+        obs.insert(next, text);
+        const std::size_t photo = latitude_of_photo.size() + 1;
+        char name[20];
+        std::snprintf(name, sizeof name, "IMG_%04zu.JPG", photo);
+        const date_time camera = mark + std::chrono::seconds(7182) + std::chrono::milliseconds(5);
+        const std::string camera_text = pos_time_text(camera);
+        std::string exif_time = camera_text.substr(0, 19);
+        std::replace(exif_time.begin(), exif_time.end(), '/', ':');
+        write_bytes(folder / "photos/" + name,
+                    jpeg_with_exif(make_tiff({}, {text_tag(0x9003, exif_time),
+                                                  text_tag(0x9291, camera_text.substr(20, 3))})
+                                       .bytes));
+        if (photo == 3) {
+            latitude_of_photo.emplace_back();
+            continue;
+        }
+        events += row_lines[i];
+        std::istringstream words(row_lines[i]);
+        std::string word;
+        words >> word >> word >> word;
+        latitude_of_photo.push_back(word);
+    }
+    write_bytes(folder / "ceda.obs", obs);
+    write_bytes(folder / "ceda_events.pos", events);
+
+    const cli_result result = run_cli_with({"--geotag", folder / "ceda_events.pos", "--photos",
+                                            folder / "photos", folder / "ceda.obs"});
+    EXPECT_EQ(result.status, cli_warning) << result.err;
+    const std::map<std::string, double> placed = latitudes_of(result.out);
+    EXPECT_EQ(placed.size(), latitude_of_photo.size() - 1) << result.err;
+    std::istringstream rows(result.out);
+    std::string line;
+    std::getline(rows, line);
+    while (std::getline(rows, line)) {
+        const std::size_t photo = std::stoul(line.substr(4, 4));
+        ASSERT_LE(photo, latitude_of_photo.size());
+        EXPECT_TRUE(line.starts_with(line.substr(0, 13) + latitude_of_photo[photo - 1] + ","))
+            << line;
+    }
+    EXPECT_NE(result.err.find("IMG_0003.JPG: its mark 3 at "), std::string::npos) << result.err;
+
+    const cli_result whole = run_cli_with({"--geotag", trajectory, "--photos", folder / "photos",
+                                           "-o", folder / "ref.csv", folder / "ceda.obs"});
+    EXPECT_EQ(whole.status, cli_warning);
+    EXPECT_NE(whole.err.find("one every 15.0 s, for " + std::to_string(latitude_of_photo.size()) +
+                             " time marks: it looks like a whole trajectory"),
+              std::string::npos)
+        << whole.err;
+    EXPECT_FALSE(exists(folder / "ref.csv"));
+#endif
 }
