@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times --geotag on a whole trajectory of 1,000,000 rows at 5 Hz (141 MB) given instead of the
+# Times --geotag on a whole trajectory of 1,000,000 rows at 5 Hz (135 MB) given instead of the
 # positions at the marks, with the example flight's photos and marks: the .pos is read in one
 # pass; prints the elapsed time and the largest resident size (/usr/bin/time -v) of three runs.
 #   bash bench/geotag_trajectory.sh [BUILD_DIR]
