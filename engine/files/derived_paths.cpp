@@ -39,11 +39,9 @@ bool ends_with_any_case(std::string_view text, std::string_view ending) {
     return true;
 }
 
-// The ending of a long RINEX name (".rnx"), a short one (".24o") or ".obs" in another case
-// (".OBS"), or nothing.
+// The ending of a long RINEX name (".rnx") or a short one (".24o"), or nothing.
 std::string_view rinex_ending(std::string_view name) {
     if (name.ends_with(".rnx") && name.size() > 4) return name.substr(name.size() - 4);
-    if (name.size() > 4 && ends_with_any_case(name, ".obs")) return name.substr(name.size() - 4);
     if (name.size() > 4 && name[name.size() - 4] == '.' &&
         std::isdigit(static_cast<unsigned char>(name[name.size() - 3])) &&
         std::isdigit(static_cast<unsigned char>(name[name.size() - 2])) &&
@@ -58,7 +56,9 @@ std::string beside_observation_file(std::string_view path, std::string_view piec
     const std::string_view name = file_name_of(path);
     if (name.find(".obs") != std::string_view::npos)
         return replace_in_file_name(path, ".obs", std::string(piece) + ".obs");
-    const std::string_view ending = rinex_ending(name);
+    std::string_view ending = rinex_ending(name);
+    if (ending.empty() && name.size() > 4 && ends_with_any_case(name, ".obs"))
+        ending = name.substr(name.size() - 4);
     if (ending.empty()) return std::string(path);
     std::string out(path.substr(0, path.size() - ending.size()));
     out += piece;

@@ -13,8 +13,8 @@ std::string replace_in_file_name(std::string_view path, std::string_view from, s
 // (".OBS") gets it in front of that ending; any other name comes back as it is.
 std::string beside_observation_file(std::string_view path, std::string_view piece);
 
-// Whether a file's name marks it as an observation file: ".obs" in it, or ".rnx", ".YYo" or
-// ".obs" in any case at its end.
+// Whether a file's name marks it as an observation file: ".obs" in it, or ".rnx" or ".YYo" at
+// its end.
 bool names_observation_file(std::string_view path);
 
 // The file name of a path: the text after its last "/" (or backslash, on Windows).

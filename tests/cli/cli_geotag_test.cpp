@@ -402,7 +402,7 @@ TEST(GeotagRealData, RnxToRtkpRowsGoToTheirOwnPhotosAndTheTrajectoryIsNamed) {
         obs.insert(next, text);
         const std::size_t photo = latitude_of_photo.size() + 1;
         char name[20];
-        std::snprintf(name, sizeof name, "IMG_%04zu.JPG", photo);
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", int(photo));
         const date_time camera = mark + std::chrono::seconds(7182) + std::chrono::milliseconds(5);
         const std::string camera_text = pos_time_text(camera);
         std::string exif_time = camera_text.substr(0, 19);
