@@ -187,6 +187,8 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option " + arg);
         }
     }
+    // Help and version answer whatever else is given.
+    if (options.help || options.version) return options;
     if (options.geotag) {
         check_geotag_options(options);
         options.geotag->photos_folder = options.photos_folder;
@@ -203,7 +205,7 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
     if (options.record_time_given && is_mrk_path(options.inputs.flight_record_path))
         throw std::invalid_argument("--record-time does not go with an MRK record: its times are "
                                     "GPS time");
-    if (!options.help && !options.version && options.files.empty()) {
+    if (options.files.empty()) {
         if (options.offset_given && !offset_reads(options.inputs.offset_text))
             throw std::invalid_argument("the offset '" + options.inputs.offset_text +
                                         "' does not read as milliseconds (is the number after "
