@@ -4,7 +4,10 @@
 #include "cli_photos.hpp"
 #include "cli_view.hpp"
 #include "converter.hpp"
+#include "derived_paths.hpp"
 #include "header_comment.hpp"
+#include "mrk_record.hpp"
+#include "offset_text.hpp"
 #include "process.hpp"
 #include "record_time.hpp"
 
@@ -21,7 +24,7 @@ constexpr const char* usage_text =
     "                     [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --list [-t MS] [-f FILE] [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --photos DIR [--list] [-t MS] [-f FILE] [--record-time SCALE] OBSFILE\n"
-    "       tessivane-cli --geotag EVENTS.pos --photos DIR [--format csv|odm] [-o FILE]\n"
+    "       tessivane-cli --geotag EVENTS.pos --photos DIR [--format csv|odm] [-o FILE] OBSFILE\n"
     "       tessivane-cli --help | --version\n";
 
 constexpr const char* help_text =
@@ -50,21 +53,27 @@ constexpr const char* help_text =
     "                            from GPS time itself; print the matching as CSV (with --list,\n"
     "                            the table above gains photo_file and photo_status) and a summary\n"
     "                            on stderr; exit status 1 when a photo or a mark has no partner\n"
-    "      --geotag EVENTS.pos   with --photos: write a reference file for photogrammetry, one\n"
-    "                            row per photo matched with a solved event of the positioning\n"
-    "                            result (RTKLIB's .pos, latitude/longitude/height)\n"
+    "      --geotag EVENTS.pos   with --photos and the observation file that was positioned: pair\n"
+    "                            the photos with its marks as --photos does and write a reference\n"
+    "                            file for photogrammetry, each photo with the row of the\n"
+    "                            positioning result at its own mark's time (RTKLIB demo5's\n"
+    "                            NAME_events.pos, latitude/longitude/height); a photo whose mark\n"
+    "                            was not solved is named and left out\n"
     "      --format csv|odm      the reference file's layout: CSV with a header row (default) or\n"
     "                            OpenDroneMap's geo.txt\n"
-    "  -o, --output FILE         where --geotag writes (default: standard output)\n"
+    "  -o, --output FILE         where --geotag writes, a regular file (default or -: standard\n"
+    "                            output); never one of the command's inputs\n"
     "  -h, --help                show this help\n"
     "      --version             show the version\n\n"
-    "Exit status: 0 all runs finished, 1 a run stopped with a warning, 2 a run failed,\n"
-    "64 bad usage.\n";
+    "Exit status: 0 all runs finished, 1 a run stopped with a warning (with --photos or\n"
+    "--geotag also: a photo, mark or row without its partner, or a photo without a position),\n"
+    "2 a run failed, 64 bad usage, 130/143/129 ended by SIGINT/SIGTERM/SIGHUP.\n";
 
 struct cli_options {
     cli_view::inputs inputs;
     std::vector<std::string> files;
     bool help = false, version = false, list = false;
+    bool offset_given = false, record_time_given = false;
     std::string photos_folder;
     std::optional<geotag_request> geotag;
     std::optional<std::string> format, output;
@@ -100,6 +109,42 @@ void refuse_line_breaks(std::string_view path) {
                                     "it would name another file");
 }
 
+bool offset_reads(const std::string& text) {
+    try {
+        parse_offset_ms(text);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+// --geotag pairs the photos through the marks of the positioned observation file.
+void check_geotag_options(const cli_options& options) {
+    if (options.offset_given || options.inputs.flight_record_mode || options.record_time_given)
+        throw std::invalid_argument(
+            std::string(options.offset_given                ? "-t"
+                        : options.inputs.flight_record_mode ? "-f"
+                                                            : "--record-time") +
+            " does not go with --geotag: the positioned observation file already holds the "
+            "moved marks");
+    if (options.list) throw std::invalid_argument("--list does not go with --geotag");
+    if (options.photos_folder.empty()) throw std::invalid_argument("--geotag needs --photos DIR");
+    if (names_observation_file(options.geotag->positions))
+        throw std::invalid_argument("--geotag takes the positioning result (RTKLIB's "
+                                    "NAME_events.pos), not the observation file " +
+                                    options.geotag->positions);
+    if (options.files.empty())
+        throw std::invalid_argument(
+            "--geotag needs the observation file that was positioned (OBSFILE): its time marks "
+            "pair the photos with the rows of " +
+            options.geotag->positions + ", which leaves out every mark RTKLIB did not solve");
+    if (options.files.size() > 1)
+        throw std::invalid_argument("--geotag takes one observation file");
+    if (options.format && *options.format != "csv" && *options.format != "odm")
+        throw std::invalid_argument("--format must be csv or odm, not '" + *options.format + "'");
+    refuse_line_breaks(options.files.front());
+}
+
 cli_options parse_arguments(const std::vector<std::string>& args) {
     cli_options options;
     bool only_files = false;
@@ -117,10 +162,12 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
             options.version = true;
         } else if (auto offset = option_value(args, i, "-t", "--offset")) {
             options.inputs.offset_text = *offset;
+            options.offset_given = true;
         } else if (auto folder = option_value(args, i, "--photos", "--photos")) {
             options.photos_folder = *folder;
         } else if (auto positions = option_value(args, i, "--geotag", "--geotag")) {
-            options.geotag = geotag_request{*positions, {}, "csv", {}};
+            options.geotag = geotag_request{};
+            options.geotag->positions = *positions;
         } else if (auto format = option_value(args, i, "--format", "--format")) {
             options.format = *format;
         } else if (auto output = option_value(args, i, "-o", "--output")) {
@@ -132,6 +179,7 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
                 throw std::invalid_argument(e.what());
             }
             options.inputs.record_time_text = *scale;
+            options.record_time_given = true;
         } else if (auto record = option_value(args, i, "-f", "--flight-record")) {
             options.inputs.flight_record_path = *record;
             options.inputs.flight_record_mode = true;
@@ -139,23 +187,31 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option " + arg);
         }
     }
+    // Help and version answer whatever else is given.
+    if (options.help || options.version) return options;
     if (options.geotag) {
-        if (options.photos_folder.empty())
-            throw std::invalid_argument("--geotag needs --photos DIR");
-        if (!options.files.empty())
-            throw std::invalid_argument("--geotag takes no observation file");
-        if (options.format && *options.format != "csv" && *options.format != "odm")
-            throw std::invalid_argument("--format must be csv or odm, not '" + *options.format +
-                                        "'");
+        check_geotag_options(options);
         options.geotag->photos_folder = options.photos_folder;
+        options.geotag->observation = options.files.front();
         options.geotag->format = options.format.value_or("csv");
         options.geotag->output = options.output.value_or("");
         return options;
     }
     if (options.format || options.output)
         throw std::invalid_argument("--format and --output go with --geotag");
-    if (!options.help && !options.version && options.files.empty())
+    if (options.record_time_given && !options.inputs.flight_record_mode)
+        throw std::invalid_argument("--record-time gives the time scale of a flight record: it "
+                                    "goes with -f FILE");
+    if (options.record_time_given && is_mrk_path(options.inputs.flight_record_path))
+        throw std::invalid_argument("--record-time does not go with an MRK record: its times are "
+                                    "GPS time");
+    if (options.files.empty()) {
+        if (options.offset_given && !offset_reads(options.inputs.offset_text))
+            throw std::invalid_argument("the offset '" + options.inputs.offset_text +
+                                        "' does not read as milliseconds (is the number after "
+                                        "-t missing?), and no observation file is given");
         throw std::invalid_argument("no observation file given");
+    }
     if (!options.photos_folder.empty() && options.files.size() > 1)
         throw std::invalid_argument("--photos takes one observation file");
     for (const std::string& file : options.files)
@@ -186,7 +242,8 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
 
     if (options.geotag) {
         try {
-            return run_geotag(*options.geotag, out, err);
+            return run_geotag(*options.geotag, run_context{program_folder(), local_time_now}, out,
+                              err);
         } catch (const std::exception& e) {
             std::fprintf(err, "error: %s\n", e.what());
             return cli_failed;

@@ -2,6 +2,7 @@
 
 #include "mark_account.hpp"
 #include "photo_report.hpp"
+#include "process.hpp"
 
 #include <cstdio>
 #include <string>
@@ -12,14 +13,19 @@ namespace tessivane {
 struct geotag_request {
     std::string positions;      // the positioning result, e.g. NAME_events.pos
     std::string photos_folder;  // the photos
+    std::string observation;    // the observation file that was positioned: its marks
     std::string format = "csv"; // "csv" or "odm"
-    std::string output;         // the reference file; empty for standard output
+    std::string output;         // the reference file; empty or "-" for standard output
 };
 
-// Writes the reference file of a folder's photos from a positioning result (whole or not at
-// all), the summary to err; returns the exit status: 0 when every photo and every row found its
-// partner, 1 when some did not. Throws std::runtime_error when a file cannot be read or written.
-int run_geotag(const geotag_request& request, std::FILE* out, std::FILE* err);
+// Pairs the photos of a folder with the observation file's time marks as --photos pairs them,
+// gives each matched photo the row of the positioning result at its own mark's time and writes
+// the reference file (whole or not at all; nothing when nothing can be placed), the summary to
+// err. Returns the exit status: 0 when every photo got a position and every row and mark found
+// its partner, 1 when some did not or the run stopped with a warning. Throws std::runtime_error
+// when a file cannot be read or written, or the output would replace an input.
+int run_geotag(const geotag_request& request, const run_context& context, std::FILE* out,
+               std::FILE* err);
 
 // Prints the photo matching of a run: the photo table, or with list the account with each
 // event's photo; the summary to err. Returns 0 when every photo and every mark was matched, else

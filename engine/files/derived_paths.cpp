@@ -30,6 +30,15 @@ std::string replace_in_file_name(std::string_view path, std::string_view from,
 
 namespace {
 
+// Whether text ends in ending, letters in any case.
+bool ends_with_any_case(std::string_view text, std::string_view ending) {
+    if (text.size() < ending.size()) return false;
+    const std::string_view tail = text.substr(text.size() - ending.size());
+    for (std::size_t i = 0; i < ending.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != ending[i]) return false;
+    return true;
+}
+
 // The ending of a long RINEX name (".rnx") or a short one (".24o"), or nothing.
 std::string_view rinex_ending(std::string_view name) {
     if (name.ends_with(".rnx") && name.size() > 4) return name.substr(name.size() - 4);
@@ -47,7 +56,9 @@ std::string beside_observation_file(std::string_view path, std::string_view piec
     const std::string_view name = file_name_of(path);
     if (name.find(".obs") != std::string_view::npos)
         return replace_in_file_name(path, ".obs", std::string(piece) + ".obs");
-    const std::string_view ending = rinex_ending(name);
+    std::string_view ending = rinex_ending(name);
+    if (ending.empty() && name.size() > 4 && ends_with_any_case(name, ".obs"))
+        ending = name.substr(name.size() - 4);
     if (ending.empty()) return std::string(path);
     std::string out(path.substr(0, path.size() - ending.size()));
     out += piece;

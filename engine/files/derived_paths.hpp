@@ -9,8 +9,8 @@ namespace tessivane {
 std::string replace_in_file_name(std::string_view path, std::string_view from, std::string_view to);
 
 // A file beside an observation file: a name that holds ".obs" gets piece in front of every ".obs"
-// in it; one that ends in ".rnx" or ".YYo" (two digits, then o or O) gets it in front of that
-// ending; any other name comes back as it is.
+// in it; one that ends in ".rnx", ".YYo" (two digits, then o or O) or ".obs" in another case
+// (".OBS") gets it in front of that ending; any other name comes back as it is.
 std::string beside_observation_file(std::string_view path, std::string_view piece);
 
 // Whether a file's name marks it as an observation file: ".obs" in it, or ".rnx" or ".YYo" at

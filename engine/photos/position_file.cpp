@@ -3,6 +3,7 @@
 #include "file_checks.hpp"
 #include "line_reader.hpp"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -36,12 +37,28 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> fields;
+// The fields of a line, without allocating: a row holds a few more than a dozen.
+struct field_list {
+    static constexpr std::size_t capacity = 24;
+    std::array<std::string_view, capacity> at{};
+    std::size_t count = 0; // capacity + 1 when the line holds more
+
+    void add(std::string_view field) {
+        if (count < capacity)
+            at[count++] = field;
+        else
+            count = capacity + 1;
+    }
+    std::size_t size() const { return count; }
+};
+
+// The fields of text split at separator (each trimmed), or at runs of blanks for ' '.
+field_list split(std::string_view text, char separator) {
+    field_list fields;
     if (separator != ' ') {
         for (std::size_t from = 0;;) {
             const std::size_t at = text.find(separator, from);
-            fields.push_back(trimmed(text.substr(from, at - from)));
+            fields.add(trimmed(text.substr(from, at - from)));
             if (at == text.npos) return fields;
             from = at + 1;
         }
@@ -53,14 +70,14 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
         const std::size_t start = i;
         while (i < text.size() && !is_blank(text[i]))
             ++i;
-        if (i > start) fields.push_back(text.substr(start, i - start));
+        if (i > start) fields.add(text.substr(start, i - start));
     }
     return fields;
 }
 
 // What a column header other than latitude/longitude/height in degrees holds, for the refusal.
-std::string other_layout(const std::vector<std::string_view>& columns) {
-    const std::string_view first = columns.empty() ? std::string_view() : columns.front();
+std::string other_layout(const field_list& columns) {
+    const std::string_view first = columns.size() == 0 ? std::string_view() : columns.at[0];
     if (first == "x-ecef(m)") return "x/y/z ECEF positions";
     if (first == "latitude(d'\")") return "latitude/longitude in degrees, minutes and seconds";
     if (first == "e-baseline(m)") return "east/north/up baselines";
@@ -84,9 +101,9 @@ bool read_column_header(std::string_view line, const std::string& name, column_l
         layout.separator = rest.front();
         rest.remove_prefix(1);
     }
-    const std::vector<std::string_view> columns = split(rest, layout.separator);
-    if (columns.size() < expected_columns.size() ||
-        !std::equal(expected_columns.begin(), expected_columns.end(), columns.begin()))
+    const field_list columns = split(rest, layout.separator);
+    if (columns.size() < expected_columns.size() || columns.size() > field_list::capacity ||
+        !std::equal(expected_columns.begin(), expected_columns.end(), columns.at.begin()))
         throw std::runtime_error(name + ": a position file of " + other_layout(columns) +
                                  "; only latitude/longitude/height in degrees can be read "
                                  "(rnx2rtkp without -e, -a or -g)");
@@ -168,29 +185,40 @@ int read_count(std::string_view text, const char* what) {
 }
 
 position_row read_row(std::string_view line, const column_layout& layout) {
-    std::vector<std::string_view> fields = split(line, layout.separator);
-    std::vector<std::string_view> time_parts;
-    if (layout.separator == ' ') {
-        time_parts.assign(fields.begin(), fields.begin() + std::min<std::ptrdiff_t>(
-                                                               2, std::ptrdiff_t(fields.size())));
-        fields.erase(fields.begin(), fields.begin() + std::ptrdiff_t(time_parts.size()));
-    } else if (!fields.empty()) {
-        time_parts = split(fields.front(), ' ');
-        fields.erase(fields.begin());
+    const field_list fields = split(line, layout.separator);
+    // The time is two words: a date and a time, or a GPS week and seconds. Between blanks they are
+    // two fields; with another separator a date and time share the first field, while a week and
+    // its seconds each have one.
+    std::string_view date, clock;
+    std::size_t first_value = 2;
+    if (layout.separator != ' ' && fields.size() > 0) {
+        const field_list words = split(fields.at[0], ' ');
+        if (words.size() == 2) {
+            date = words.at[0];
+            clock = words.at[1];
+            first_value = 1;
+        } else if (words.size() == 1 && fields.size() > 1) {
+            date = words.at[0];
+            clock = fields.at[1];
+        }
+    } else if (fields.size() >= 2) {
+        date = fields.at[0];
+        clock = fields.at[1];
     }
-    if (time_parts.size() != 2 || fields.size() != layout.columns)
+    if (date.empty() || fields.size() != first_value + layout.columns)
         throw std::runtime_error("expected the time and " + std::to_string(layout.columns) +
                                  " columns");
+    const std::string_view* values = fields.at.data() + first_value;
     position_row row;
-    row.time = read_time(time_parts[0], time_parts[1]);
-    row.latitude = read_number(fields[0], "latitude");
-    row.longitude = read_number(fields[1], "longitude");
-    row.height = read_number(fields[2], "height");
-    row.quality = read_count(fields[3], "Q");
-    row.satellites = read_count(fields[4], "ns");
-    row.sdn = read_number(fields[5], "sdn");
-    row.sde = read_number(fields[6], "sde");
-    row.sdu = read_number(fields[7], "sdu");
+    row.time = read_time(date, clock);
+    row.latitude = read_number(values[0], "latitude");
+    row.longitude = read_number(values[1], "longitude");
+    row.height = read_number(values[2], "height");
+    row.quality = read_count(values[3], "Q");
+    row.satellites = read_count(values[4], "ns");
+    row.sdn = read_number(values[5], "sdn");
+    row.sde = read_number(values[6], "sde");
+    row.sdu = read_number(values[7], "sdu");
     if (std::abs(row.latitude) > 90.0 || std::abs(row.longitude) > 180.0)
         throw std::runtime_error("latitude or longitude out of range");
     return row;
@@ -199,7 +227,8 @@ position_row read_row(std::string_view line, const column_layout& layout) {
 // The rows of a position file, fed line by line.
 class position_lines {
   public:
-    explicit position_lines(const std::string& name) : name_(name) {}
+    position_lines(const std::string& name, const position_row_sink& each_row)
+        : name_(name), each_row_(each_row) {}
 
     void add(std::string_view raw, std::size_t line_number) {
         const std::string_view line = trimmed(raw);
@@ -209,48 +238,63 @@ class position_lines {
             if (read_column_header(line, name_, read)) layout_ = read;
             return;
         }
-        const std::string where = name_ + ", line " + std::to_string(line_number);
         if (!layout_) {
+            const std::string where = name_ + ", line " + std::to_string(line_number);
             if (line.front() == '$')
                 throw std::runtime_error(where + ": NMEA sentences, not a position file");
             throw std::runtime_error(where + ": a row before the '%  GPST  latitude(deg) ...' "
-                                             "column header");
+                                             "column header: not a position file of RTKLIB "
+                                             "(such as NAME_events.pos, the positions at the "
+                                             "time marks)");
         }
+        position_row row;
         try {
-            rows_.push_back(read_row(line, *layout_));
+            row = read_row(line, *layout_);
         } catch (const std::runtime_error& e) {
-            throw std::runtime_error(where + ": not a position row (" + e.what() + ")");
+            throw std::runtime_error(name_ + ", line " + std::to_string(line_number) +
+                                     ": not a position row (" + e.what() + ")");
         }
+        each_row_(row, line_number);
     }
-
-    std::vector<position_row> rows() && { return std::move(rows_); }
 
   private:
     const std::string& name_;
+    const position_row_sink& each_row_;
     std::optional<column_layout> layout_;
-    std::vector<position_row> rows_;
 };
 
 } // namespace
 
-std::vector<position_row> parse_position_text(std::string_view text, const std::string& name) {
-    position_lines lines(name);
+void parse_position_rows(std::string_view text, const std::string& name,
+                         const position_row_sink& each_row) {
+    position_lines lines(name, each_row);
     std::size_t line_number = 0;
     for (std::size_t from = 0; from < text.size();) {
         const std::size_t end = std::min(text.find('\n', from), text.size());
         lines.add(text.substr(from, end - from), ++line_number);
         from = end + 1;
     }
-    return std::move(lines).rows();
+}
+
+void read_position_rows(const std::string& path, const position_row_sink& each_row) {
+    require_regular_file(path);
+    line_reader reader(path);
+    position_lines lines(path, each_row);
+    for (text_line line; reader.next(line);)
+        lines.add(line.text, reader.line_number());
+}
+
+std::vector<position_row> parse_position_text(std::string_view text, const std::string& name) {
+    std::vector<position_row> rows;
+    parse_position_rows(text, name,
+                        [&](const position_row& row, std::size_t) { rows.push_back(row); });
+    return rows;
 }
 
 std::vector<position_row> read_position_file(const std::string& path) {
-    require_regular_file(path);
-    line_reader reader(path);
-    position_lines lines(path);
-    for (text_line line; reader.next(line);)
-        lines.add(line.text, reader.line_number());
-    return std::move(lines).rows();
+    std::vector<position_row> rows;
+    read_position_rows(path, [&](const position_row& row, std::size_t) { rows.push_back(row); });
+    return rows;
 }
 
 } // namespace tessivane

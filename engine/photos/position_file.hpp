@@ -2,6 +2,8 @@
 
 #include "epoch_time.hpp"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,18 @@ struct position_row {
     double sde = 0.0;
     double sdu = 0.0;
 };
+
+// What receives each row of a position file, with the row's 1-based line number.
+using position_row_sink = std::function<void(const position_row& row, std::size_t line)>;
+
+// Reads a position file in one pass, handing each row to each_row in file order and keeping none;
+// fails as read_position_file does.
+void read_position_rows(const std::string& path, const position_row_sink& each_row);
+
+// Reads the text of a position file as read_position_rows does; name stands for the file in
+// errors.
+void parse_position_rows(std::string_view text, const std::string& name,
+                         const position_row_sink& each_row);
 
 // Reads a position file (e.g. <name>_events.pos) of latitude/longitude/height in GPS time, its
 // time written as a date and time or as GPS week and seconds; throws std::runtime_error naming the

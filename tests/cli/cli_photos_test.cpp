@@ -4,10 +4,14 @@
 
 #include "cli_main.hpp"
 #include "cli_support.hpp"
+#include "epoch_time.hpp"
+#include "position_file.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 
@@ -93,8 +97,8 @@ TEST_F(CliPhotos, EveryPhotoFindsItsMarkPastTheMissingOneAndTheMarksWithoutPhoto
     EXPECT_TRUE(table[51].ends_with(",DJI_0049.JPG,matched")) << table[51];
 }
 
-TEST_F(CliPhotos, GeotagGivesEveryPhotoItsPositionOrLeavesItOut) {
-    cli_result result = run_cli_with({"--geotag", pos, "--photos", photos});
+TEST_F(CliPhotos, GeotagGivesEveryPhotoItsOwnMarksPositionOrNamesIt) {
+    cli_result result = run_cli_with({"--geotag", pos, "--photos", photos, obs});
     EXPECT_EQ(result.status, cli_warning) << result.err;
     const std::vector<std::string> rows = lines_of(result.out);
     ASSERT_EQ(rows.size(), 1u + 97u);
@@ -102,15 +106,36 @@ TEST_F(CliPhotos, GeotagGivesEveryPhotoItsPositionOrLeavesItOut) {
               "name,latitude,longitude,height,horizontal_accuracy,vertical_accuracy,quality");
     EXPECT_EQ(result.out.find("DJI_0034.JPG"), std::string::npos);
     EXPECT_EQ(result.out.find("DJI_0065.JPG"), std::string::npos);
-    EXPECT_NE(result.err.find("positions given: 97 of 99 photos\nno position: DJI_0034.JPG\n"
-                              "no position: DJI_0065.JPG\n"),
+    EXPECT_NE(result.err.find("DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.473800 was not "
+                              "solved\nDJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.522300 "
+                              "was not solved\npositions given: 97 of 99 photos\n"),
               std::string::npos)
         << result.err;
+    // The truth: DJI_0001-0048 belong to marks 2-49, DJI_0049-0099 to marks 51-101; each gets the
+    // row at its own mark's time.
+    std::vector<date_time> mark_times;
+    for (const std::string& line : lines_of(read_bytes(obs)))
+        if (line.starts_with("> ") && line.ends_with("  5  0"))
+            mark_times.push_back(parse_epoch_time(line));
+    ASSERT_EQ(mark_times.size(), 101u);
+    const std::vector<position_row> solved = read_position_file(pos);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const int photo = std::stoi(rows[i].substr(4, 4));
+        const int mark = photo <= 48 ? photo + 1 : photo + 2;
+        const date_time time = mark_times[std::size_t(mark - 1)];
+        const auto row = std::find_if(solved.begin(), solved.end(), [&](const position_row& r) {
+            return abs(r.time - time) <= std::chrono::milliseconds(1);
+        });
+        ASSERT_NE(row, solved.end()) << rows[i];
+        char latitude[40];
+        std::snprintf(latitude, sizeof latitude, ",%.9f,", row->latitude);
+        EXPECT_NE(rows[i].find(latitude), std::string::npos) << rows[i] << " mark " << mark;
+    }
     // Float solutions keep their quality.
     EXPECT_EQ(rows_with(result.out, 6, "2"), 3u);
 
     result = run_cli_with(
-        {"--geotag", pos, "--photos", photos, "--format", "odm", "-o", folder / "geo.txt"});
+        {"--geotag", pos, "--photos", photos, "--format", "odm", "-o", folder / "geo.txt", obs});
     EXPECT_EQ(result.status, cli_warning);
     EXPECT_EQ(result.out, "");
     const std::vector<std::string> geo = lines_of(read_bytes(folder / "geo.txt"));
@@ -132,13 +157,13 @@ TEST_F(CliPhotos, BadInputFailsNamingTheFileAndWritesNothing) {
     } cases[] = {
         {{"--photos", folder / "nowhere", obs}, cli_failed, folder / "nowhere"},
         {{"--photos", folder / "empty", obs}, cli_failed, folder / "empty"},
-        {{"--geotag", pos, "--photos", folder / "nowhere", "-o", folder / "out.csv"},
+        {{"--geotag", pos, "--photos", folder / "nowhere", "-o", folder / "out.csv", obs},
          cli_failed,
          folder / "nowhere"},
-        {{"--geotag", folder / "ecef.pos", "--photos", photos, "-o", folder / "out.csv"},
+        {{"--geotag", folder / "ecef.pos", "--photos", photos, "-o", folder / "out.csv", obs},
          cli_failed,
          folder / "ecef.pos"},
-        {{"--geotag", pos, "--photos", photos, "--format", "kml"},
+        {{"--geotag", pos, "--photos", photos, "--format", "kml", obs},
          cli_usage,
          "--format must be csv or odm, not 'kml'"},
         {{"--geotag", pos, obs}, cli_usage, "--geotag needs --photos DIR"},

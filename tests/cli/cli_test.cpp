@@ -315,3 +315,52 @@ TEST(Cli, WildcardsInAPathsLastPartRunEveryMatchingFileInNameOrder) {
         << out;
 }
 #endif
+
+TEST(Cli, OptionsThatWouldDoNothingAreBadUsageThatSaysWhy) {
+    temp_folder folder;
+    write_bytes(folder / "f.obs", one_mark_file);
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--record-time", "utc", folder / "f.obs"},
+         "--record-time gives the time scale of a flight record: it goes with -f FILE"},
+        {{"--list", "--record-time", "gps", folder / "f.obs"}, "it goes with -f FILE"},
+        {{"--record-time", "utc", "-f", folder / "f_Timestamp.MRK", folder / "f.obs"},
+         "--record-time does not go with an MRK record: its times are GPS time"},
+        {{"-f", folder / "x.mrk", "--record-time=utc+02:00", folder / "f.obs"},
+         "does not go with an MRK record"},
+        // A forgotten offset takes the file's name.
+        {{"-t", folder / "f.obs"},
+         "the offset '" + folder / "f.obs" +
+             "' does not read as milliseconds (is the number after -t missing?), and no "
+             "observation file is given"},
+    };
+    for (const auto& c : cases) {
+        const cli_result result = run_cli_with(c.args);
+        EXPECT_EQ(result.status, cli_usage) << c.says;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"f.obs"});
+    // A forgotten file after a good offset is still just that.
+    EXPECT_NE(run_cli_with({"-t", "250"}).err.find("no observation file given"), std::string::npos);
+}
+
+TEST(Cli, AnObsEndingInCapitalsGetsTheNamePiecesInFrontOfIt) {
+    temp_folder folder;
+    for (const char* name : {"flight.OBS", "other.Obs"}) {
+        write_bytes(folder / name, one_mark_file);
+        const cli_result result = run_cli_with({"-t", "250", folder / name});
+        EXPECT_EQ(result.status, cli_finished) << result.err;
+    }
+    EXPECT_EQ(
+        files_in(folder.path()),
+        (std::vector<std::string>{"flight.OBS", "flight_250ms_offset.OBS", "flight_backup.OBS",
+                                  "other.Obs", "other_250ms_offset.Obs", "other_backup.Obs"}));
+    EXPECT_EQ(read_bytes(folder / "flight_backup.OBS"), one_mark_file);
+    // Every other name keeps its pieces where they were.
+    write_bytes(folder / "a.obs.OBS", one_mark_file);
+    EXPECT_EQ(run_cli_with({folder / "a.obs.OBS"}).status, cli_finished);
+    EXPECT_TRUE(exists(folder / "a_0ms_offset.obs.OBS"));
+}

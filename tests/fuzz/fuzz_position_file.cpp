@@ -1,6 +1,6 @@
 // Reading a position file: any text either fails with a one-line description that names the file,
 // or gives at most one row per line that is no comment, each with a latitude and longitude that
-// exist.
+// exist; the one-pass reader hands over the same rows, each with a later line than the one before.
 
 #include "fuzz_check.hpp"
 #include "position_file.hpp"
@@ -33,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         from = end + 1;
     }
     require(rows.size() <= row_lines, "more rows than lines");
+    std::size_t handed = 0, last_line = 0;
+    parse_position_rows(text, name, [&](const position_row& row, std::size_t line) {
+        require(handed < rows.size() && row.time == rows[handed].time, "another row handed over");
+        require(line > last_line, "a row's line not after the one before");
+        last_line = line;
+        ++handed;
+    });
+    require(handed == rows.size(), "fewer rows handed over");
     for (const position_row& row : rows)
         require(std::isfinite(row.latitude) && std::abs(row.latitude) <= 90.0 &&
                     std::isfinite(row.longitude) && std::abs(row.longitude) <= 180.0,

@@ -86,6 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
             "  0.0071,  0.0194, -0.0015,  0.0042, -0.0033,  1.20, 999.9\n"
             "2014/10/31 20:32:45.250, -30.383753970,  97.725105821,   -5.0392,  2,  9,  0.2523,"
             "  0.1637,  0.5814,  0.0902,  0.0288,  0.0453,  0.80,   2.1\n"},
+        readable_case{
+            "comma_separated_week_and_seconds",
+            "%  GPST        , latitude(deg),longitude(deg), height(m),  Q, ns,  sdn(m),  sde(m),"
+            "  sdu(m), sdne(m), sdeu(m), sdun(m),age(s), ratio\n"
+            "1816,505950.000,  30.383832514, -97.725077929,  252.4721,  1, 14,  0.0082,  0.0071,"
+            "  0.0194, -0.0015,  0.0042, -0.0033,  1.20, 999.9\r\n"
+            "1816,505965.250, -30.383753970,  97.725105821,   -5.0392,  2,  9,  0.2523,  0.1637,"
+            "  0.5814,  0.0902,  0.0288,  0.0453,  0.80,   2.1\r\n"},
+        readable_case{"tab_separated",
+                      "%  GPST\tlatitude(deg)\tlongitude(deg)\theight(m)\tQ\tns\tsdn(m)\tsde(m)\t"
+                      "sdu(m)\tsdne(m)\tsdeu(m)\tsdun(m)\tage(s)\tratio\n"
+                      "2014/10/31\t20:32:30.000\t30.383832514\t-97.725077929\t252.4721\t1\t14\t"
+                      "0.0082\t0.0071\t0.0194\t-0.0015\t0.0042\t-0.0033\t1.20\t999.9\n"
+                      "1816\t505965.250\t-30.383753970\t97.725105821\t-5.0392\t2\t9\t0.2523\t"
+                      "0.1637\t0.5814\t0.0902\t0.0288\t0.0453\t0.80\t2.1\n"},
         readable_case{"header_only_then_blank_line", calendar_header + "\n" +
                                                          "2014/10/31 20:32:30" + first_values +
                                                          "2014/10/31 20:32:45.25" + second_values}),
@@ -143,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "x_events.pos, line 1: NMEA sentences, not a position file"},
         refused_case{"no_column_header", comment_lines + "2014/10/31 20:32:30.000" + first_values,
                      "x_events.pos, line 5: a row before the '%  GPST  latitude(deg) ...' column "
-                     "header"}),
+                     "header: not a position file of RTKLIB (such as NAME_events.pos, the "
+                     "positions at the time marks)"}),
     [](const ::testing::TestParamInfo<refused_case>& info) { return info.param.name; });
 
 struct bad_row_case {
@@ -175,6 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         bad_row_case{"column_missing",
                      "2014/10/31 20:32:45.000 30.38 -97.72 252.4 1 14 0.01 0.01 0.02 0 0 0 1.2",
+                     "expected the time and 13 columns"},
+        bad_row_case{"week_without_its_seconds",
+                     "1816" + first_values.substr(0, first_values.size() - 1),
                      "expected the time and 13 columns"},
         bad_row_case{"no_such_day",
                      "2014/02/30 20:32:45.000" + first_values.substr(0, first_values.size() - 1),
@@ -251,6 +270,8 @@ TEST(PositionFile, ReadsWhatRnx2rtkpWrites) {
     const std::string calendar = rnx2rtkp_output(folder, {"-t"});
     const std::string week_seconds = rnx2rtkp_output(folder, {});
     const std::string six_decimals = rnx2rtkp_output(folder, {"-t", "-d", "6"});
+    const std::string comma_week = rnx2rtkp_output(folder, {"-s", ","});
+    const std::string comma_calendar = rnx2rtkp_output(folder, {"-s", ",", "-t"});
     const auto text_rows = data_rows(calendar);
     ASSERT_GT(text_rows.size(), 5u) << calendar.substr(0, 400);
 
@@ -278,6 +299,16 @@ TEST(PositionFile, ReadsWhatRnx2rtkpWrites) {
         EXPECT_EQ(by_week[i].time, rows[i].time) << i;
         EXPECT_EQ(by_week[i].latitude, rows[i].latitude) << i;
         EXPECT_EQ(by_week[i].height, rows[i].height) << i;
+    }
+    // Comma-separated, with either time, the same again.
+    for (const std::string* text : {&comma_week, &comma_calendar}) {
+        const auto by_comma = parse_position_text(*text, "trimble.pos");
+        ASSERT_EQ(by_comma.size(), rows.size()) << text->substr(0, 800);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(by_comma[i].time, rows[i].time) << i;
+            EXPECT_EQ(by_comma[i].latitude, rows[i].latitude) << i;
+            EXPECT_EQ(by_comma[i].sdu, rows[i].sdu) << i;
+        }
     }
     // With six decimals the time shows what three round away: the solution's time is the
     // receiver's clock corrected, some hundreds of microseconds off the epoch.
