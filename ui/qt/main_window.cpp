@@ -1,12 +1,16 @@
 #include "main_window.hpp"
 
+#include "window_layout.hpp"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -34,7 +38,7 @@ QString qt_filters(const std::vector<file_filter>& filters) {
 
 main_window::main_window(std::string script_path) {
     setWindowTitle("Tessivane");
-    resize(580, 400);
+    resize(start_width, start_height);
     setAcceptDrops(true);
     build_widgets();
     open_file_ = [this](const QString& title, const QString& folder, const QString& filters) {
@@ -128,6 +132,22 @@ void main_window::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+void main_window::resizeEvent(QResizeEvent* event) {
+    // The grid then moves the choosers, the rows below the pane and the buttons along.
+    const growth more = growth_beyond_start(width(), height(), start_width, start_height);
+    for (path_field* field : {output_gps, output_dji_fr, photos_folder})
+        field->setFixedWidth(field_width_ + more.across);
+    processing->setFixedSize(pane_size_ + QSize(more.across, more.down));
+    static_cast<QGridLayout*>(layout())->setColumnMinimumWidth(growth_column, more.across);
+    // At once, the padded cells first, so that the window is never shown with the fields grown
+    // and the buttons not moved.
+    for (QWidget* grown : {static_cast<QWidget*>(output_gps), static_cast<QWidget*>(output_dji_fr),
+                           static_cast<QWidget*>(photos_folder), static_cast<QWidget*>(processing)})
+        grown->parentWidget()->layout()->activate();
+    layout()->activate();
+    QWidget::resizeEvent(event);
 }
 
 void main_window::dragEnterEvent(QDragEnterEvent* event) {

@@ -3,6 +3,7 @@
 
 #include "windows_window.hpp"
 
+#include "window_layout.hpp"
 #include "windows_text.hpp"
 
 #include <commctrl.h>
@@ -155,25 +156,31 @@ void windows_window::lay_out() {
                            GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
     const int pane_height = text.cy * 5 + 2 * GetSystemMetricsForDpi(SM_CYEDGE, dpi_) + px(4) +
                             GetSystemMetricsForDpi(SM_CYHSCROLL, dpi_);
+    // The room beyond the start size goes to the path fields and the pane; the rest follows.
+    RECT client{};
+    GetClientRect(window_, &client);
+    const growth more =
+        growth_beyond_start(client.right, client.bottom, px(start_width), px(start_height));
+    const int field_width = text.cx * 58 + px(8) + more.across;
     const std::vector<cell> cells = {
-        {controls_[control::observation_field], 4, 1, 9, text.cx * 58 + px(8), edit_height, px(10),
-         px(25)},
+        {controls_[control::observation_field], 4, 1, 9, field_width, edit_height, px(10), px(25)},
         {nullptr, 4, 10, 10, space_12, text.cy, px(10), px(5)},
         {controls_[control::observation_chooser], 4, 11, 11, button_width(font_, 3), button_height,
          0, 0},
         {controls_[control::record_check], 5, 1, 3, check_width, text.cy + px(4), px(5), px(5)},
-        {controls_[control::record_field], 6, 1, 9, text.cx * 58 + px(8), edit_height, px(10), 0},
+        {controls_[control::record_field], 6, 1, 9, field_width, edit_height, px(10), 0},
         {nullptr, 6, 10, 10, space_12, text.cy, px(10), px(5)},
         {controls_[control::record_chooser], 6, 11, 11, button_width(font_, 3), button_height, 0,
          0},
-        {controls_[control::photos_field], 7, 1, 9, text.cx * 58 + px(8), edit_height, px(10), 0},
+        {controls_[control::photos_field], 7, 1, 9, field_width, edit_height, px(10), 0},
         {nullptr, 7, 10, 10, space_12, text.cy, px(10), px(5)},
         {controls_[control::photos_chooser], 7, 11, 11, button_width(font_, 3), button_height, 0,
          0},
         {offset_label_, 8, 1, 2, text_width(window_, label_font_, L"time offset [ms] "), label.cy,
          px(10), px(25)},
         {controls_[control::offset_field], 8, 3, 5, text.cx * 18 + px(8), edit_height, 0, 0},
-        {controls_[control::status_pane], 17, 1, 12, pane_width, pane_height, px(10), 0},
+        {controls_[control::status_pane], 17, 1, 12, pane_width + more.across,
+         pane_height + more.down, px(10), 0},
         {nullptr, 19, 1, 12, 0, text.cy * 10 / 9, 0, 0},
         {controls_[control::execute], 100, 4, 5, button_width(bold_font_, 10), button_height, 0, 0},
         {controls_[control::exit], 100, 6, 7, button_width(button_font_, 10), button_height, 0, 0},
