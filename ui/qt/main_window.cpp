@@ -135,18 +135,27 @@ void main_window::closeEvent(QCloseEvent* event) {
 }
 
 void main_window::resizeEvent(QResizeEvent* event) {
-    // The grid then moves the choosers, the rows below the pane and the buttons along.
+    // The path fields' last column, as wide as at the start size plus all of the growth: so
+    // everything right of it moves by just the growth and nothing left of it moves, however the
+    // grid spreads the room of cells that span columns. Its start width is the grid's own with
+    // the fields and the pane at their start size, laid out at once (the padded cells first), so
+    // that the window is never shown half grown.
+    auto* grid = static_cast<QGridLayout*>(layout());
+    const auto lay_out = [&](int across, int down, int column_width) {
+        for (path_field* field : {output_gps, output_dji_fr, photos_folder})
+            field->setFixedWidth(field_width_ + across);
+        processing->setFixedSize(pane_size_ + QSize(across, down));
+        grid->setColumnMinimumWidth(growth_column, column_width);
+        for (QWidget* grown :
+             {static_cast<QWidget*>(output_gps), static_cast<QWidget*>(output_dji_fr),
+              static_cast<QWidget*>(photos_folder), static_cast<QWidget*>(processing)})
+            grown->parentWidget()->layout()->activate();
+        grid->activate();
+    };
     const growth more = growth_beyond_start(width(), height(), start_width, start_height);
-    for (path_field* field : {output_gps, output_dji_fr, photos_folder})
-        field->setFixedWidth(field_width_ + more.across);
-    processing->setFixedSize(pane_size_ + QSize(more.across, more.down));
-    static_cast<QGridLayout*>(layout())->setColumnMinimumWidth(growth_column, more.across);
-    // At once, the padded cells first, so that the window is never shown with the fields grown
-    // and the buttons not moved.
-    for (QWidget* grown : {static_cast<QWidget*>(output_gps), static_cast<QWidget*>(output_dji_fr),
-                           static_cast<QWidget*>(photos_folder), static_cast<QWidget*>(processing)})
-        grown->parentWidget()->layout()->activate();
-    layout()->activate();
+    lay_out(0, 0, 0);
+    if (more.across > 0 || more.down > 0)
+        lay_out(more.across, more.down, grid->cellRect(4, growth_column).width() + more.across);
     QWidget::resizeEvent(event);
 }
 

@@ -93,8 +93,8 @@ class main_window : public QWidget, private window_face {
                                               const std::string& start_folder) override;
     void close_window() override;
 
-    // The grid's column that takes the window's growth across, right of the path fields.
-    static constexpr int growth_column = 10;
+    // The path fields' last column, which takes the window's growth across.
+    static constexpr int growth_column = 9;
     // The path fields' width and the pane's size at the window's start size.
     int field_width_ = 0;
     QSize pane_size_;

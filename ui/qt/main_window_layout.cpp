@@ -96,14 +96,9 @@ void main_window::build_widgets() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    // Columns as the layout numbers them, with the growth column after column 9: a cell that
-    // reaches column 9 or beyond spans it, so what the window gains across moves everything right
-    // of column 9 by just that much.
-    const auto column = [](int n) { return n <= 9 ? n : n + 1; };
-    const auto place = [grid, column](QWidget* widget, int row, int first, int last,
-                                      Qt::Alignment align = Qt::AlignLeft) {
-        const int span = column(last) - column(first) + 1 + (first <= 9 && last == 9 ? 1 : 0);
-        grid->addWidget(widget, row, column(first), 1, span, align);
+    const auto place = [grid](QWidget* widget, int row, int first, int last,
+                              Qt::Alignment align = Qt::AlignLeft) {
+        grid->addWidget(widget, row, first, 1, last - first + 1, align);
     };
 
     output_gps = one_line_box(58);
@@ -161,7 +156,7 @@ void main_window::build_widgets() {
 
     // Rows and columns take only the room their widgets need; what is left stays below and right.
     grid->setRowStretch(101, 1);
-    grid->setColumnStretch(column(13), 1);
+    grid->setColumnStretch(13, 1);
     // The fields and the pane grow with the window beyond its start size (resizeEvent); the
     // window's smallest size stays the one it has with them at their start size, and never more
     // than the start size itself.
