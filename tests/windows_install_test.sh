@@ -270,7 +270,12 @@ uninstall() {
 obs_default_stays() {
   expect_key_value 'HKLM\Software\Classes\.obs' '(Default)' OtherEditor.obs
   expect_key_value 'HKLM\Software\Classes\.24o' '(Default)' OtherEditor.obs
-  ! read_key 'HKLM\Software\Classes\.rnx' || fail "HKLM: a .rnx key is left behind"
+}
+# After an uninstall: the keys of endings that only Tessivane had are gone.
+no_ending_keys_left() {
+  for ending in .rnx .00o .99o; do
+    ! read_key "$1\\Software\\Classes\\$ending" || fail "$1: a $ending key is left behind"
+  done
 }
 
 echo "for all users"
@@ -289,6 +294,7 @@ echo "for the current user alone, which removes the installation for all users"
 run_and_wait "$setup" /S /CurrentUser || die "the silent install /CurrentUser ended with status $?"
 check_uninstalled HKLM "$all_users_dir" "$start_menu_all"
 obs_default_stays
+no_ending_keys_left HKLM
 check_installed HKCU '*\AppData\Local\Programs\Tessivane' HKLM ||
   die "cannot go on without the installation"
 user_dir=$dir
@@ -303,6 +309,7 @@ echo "for all users again, which removes the installation for the current user"
 run_and_wait "$setup" /S /AllUsers || die "the silent install /AllUsers ended with status $?"
 check_uninstalled HKCU "$user_dir" "$start_menu_user" examples examples/mine.obs
 ! read_key 'HKCU\Software\Classes\.obs' || fail "HKCU: a .obs key is left behind"
+no_ending_keys_left HKCU
 if check_installed HKLM 'C:\Program Files\Tessivane' HKCU; then
   check_window_entries HKLM "$start_menu_all"
 fi
@@ -311,6 +318,7 @@ echo "uninstalling for all users"
 uninstall HKLM
 check_uninstalled HKLM "$all_users_dir" "$start_menu_all"
 obs_default_stays
+no_ending_keys_left HKLM
 
 echo "into a folder chosen with /D="
 run_and_wait "$setup" /S '/D=C:\Apps\Tessivane' || die "the silent install /D= ended with status $?"

@@ -296,9 +296,10 @@ TEST_F(WindowModel, ARunLocksTheInputsAndGivesTheFocusBack) {
         focus_during = face.focus_on;
     };
     model.execute();
+    // Afterwards all are usable again, but the record-time choice, which waits for the box.
     for (const control c : window_model::locked_during_run) {
         EXPECT_FALSE(during[c]);
-        EXPECT_TRUE(face.enabled[c]);
+        EXPECT_EQ(face.enabled[c], c != control::record_time_choice) << int(c);
     }
     for (const control photos : {control::photos_field, control::photos_chooser})
         EXPECT_TRUE(during.count(photos) && !during[photos]) << int(photos);

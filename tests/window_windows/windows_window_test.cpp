@@ -310,7 +310,7 @@ TEST_F(WindowsWindow, ThePathFieldsAndThePaneGrowWithTheWindowAndNothingElseDoes
     const auto same = [](const RECT& a, const RECT& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     };
-    const std::map<control, RECT> start = places();
+    std::map<control, RECT> start = places();
     RECT frame{};
     GetWindowRect(window.handle(), &frame);
     const int across = 520, down = 360;
