@@ -4,12 +4,17 @@
 // "<event> <wall-clock nanoseconds>", and after a run the pane's last line. A paint can only happen
 // while the window handles its events, so the gaps between paints during a run are the times the
 // window was frozen.
+//
+// Whenever the window is shown, moved or resized it writes where its inside and its controls are
+// on the screen ("window X Y W H", then "place NAME X Y" for each control's middle, "place exit"
+// last), so that a script can click them wherever the layout puts them.
 
 #include "program.hpp"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -34,6 +39,9 @@ class paint_log : public QObject {
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == &root_ && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                                 event->type() == QEvent::Resize))
+            QTimer::singleShot(50, this, [this] { note_places(); }); // once the layout is done
         if (object == &root_ && event->type() == QEvent::Paint) note("paint");
         if (object == &root_ && event->type() == QEvent::Hide) note("hidden");
         if (object == root_.execute_button && event->type() == QEvent::EnabledChange) {
@@ -51,6 +59,22 @@ class paint_log : public QObject {
     }
 
   private:
+    void note_places() {
+        const QPoint origin = root_.mapToGlobal(QPoint(0, 0));
+        std::fprintf(stderr, "window %d %d %d %d\n", origin.x(), origin.y(), root_.width(),
+                     root_.height());
+        const std::pair<const char*, QWidget*> controls[] = {
+            {"observation", root_.output_gps}, {"check", root_.dji_chk},
+            {"record", root_.output_dji_fr},   {"photos", root_.photos_folder},
+            {"offset", root_.entry_t},         {"pane", root_.processing},
+            {"execute", root_.execute_button}, {"exit", root_.exit_button}};
+        for (const auto& [name, widget] : controls) {
+            const QPoint middle = widget->mapToGlobal(widget->rect().center());
+            std::fprintf(stderr, "place %s %d %d\n", name, middle.x(), middle.y());
+        }
+        std::fflush(stderr);
+    }
+
     tessivane::main_window& root_;
 };
 

@@ -2,8 +2,9 @@
 // the Linux window: the window is asked to repaint every 20 ms, and each paint, the start and end
 // of every run (Execute disabled and enabled again), the Exit click and the window's hiding are
 // written to stderr as "<event> <wall-clock nanoseconds>", and after a run the pane's last line.
-// At start it writes where the window and its controls are on the screen ("window X Y W H",
-// "place NAME X Y"), so that a script can click them.
+// Once shown, and again whenever the window is resized, it writes where the window and its
+// controls are on the screen ("window X Y W H", then "place NAME X Y", "place exit" last), so that
+// a script can click them wherever the layout puts them.
 
 #include "windows_program.hpp"
 
@@ -27,7 +28,36 @@ void note(const char* what) {
 tessivane::windows_window* root = nullptr;
 constexpr UINT_PTR repaint_timer = 77;
 
+void place(const char* name, HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    std::fprintf(stderr, "place %s %ld %ld\n", name, (r.left + r.right) / 2,
+                 (r.top + r.bottom) / 2);
+}
+
+void note_places() {
+    RECT r{};
+    GetClientRect(root->handle(), &r);
+    POINT origin{0, 0};
+    ClientToScreen(root->handle(), &origin);
+    std::fprintf(stderr, "window %ld %ld %ld %ld\n", origin.x, origin.y, r.right, r.bottom);
+    place("observation", root->control_handle(control::observation_field));
+    place("check", root->control_handle(control::record_check));
+    place("record", root->control_handle(control::record_field));
+    place("photos", root->control_handle(control::photos_field));
+    place("offset", root->control_handle(control::offset_field));
+    place("pane", root->control_handle(control::status_pane));
+    place("execute", root->control_handle(control::execute));
+    place("exit", root->control_handle(control::exit));
+    std::fflush(stderr);
+}
+
 LRESULT CALLBACK watch(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+    if (window == root->handle() && message == WM_SIZE && IsWindowVisible(window)) {
+        const LRESULT result = DefSubclassProc(window, message, w, l); // the layout first
+        note_places();
+        return result;
+    }
     if (window == root->handle()) {
         if (message == WM_TIMER && w == repaint_timer) {
             InvalidateRect(window, nullptr, FALSE);
@@ -51,13 +81,6 @@ LRESULT CALLBACK watch(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, 
     return DefSubclassProc(window, message, w, l);
 }
 
-void place(const char* name, HWND control) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    std::fprintf(stderr, "place %s %ld %ld\n", name, (r.left + r.right) / 2,
-                 (r.top + r.bottom) / 2);
-}
-
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
@@ -70,16 +93,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
         // Once shown, where everything is.
         SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
             KillTimer(nullptr, id);
-            RECT r{};
-            GetClientRect(root->handle(), &r);
-            POINT origin{0, 0};
-            ClientToScreen(root->handle(), &origin);
-            std::fprintf(stderr, "window %ld %ld %ld %ld\n", origin.x, origin.y, r.right, r.bottom);
-            place("observation", root->control_handle(control::observation_field));
-            place("offset", root->control_handle(control::offset_field));
-            place("execute", root->control_handle(control::execute));
-            place("exit", root->control_handle(control::exit));
-            std::fflush(stderr);
+            note_places();
         });
     });
 }

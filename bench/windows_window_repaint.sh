@@ -41,7 +41,7 @@ print("ended", time.time_ns(), file=sys.stderr)' "$wine" "$windows_build/bin/win
 probe=$!
 for _ in $(seq 200); do grep -q '^place exit ' "$log" && break; sleep 0.1; done
 grep -q '^place exit ' "$log" || { echo "the window did not start" >&2; exit 1; }
-click() { xdotool mousemove $(awk -v n="$1" '$1 == "place" && $2 == n { print $3, $4 }' "$log") click 1; }
+click() { xdotool mousemove $(awk -v n="$1" '$1 == "place" && $2 == n { x = $3; y = $4 } END { print x, y }' "$log") click 1; }
 click observation
 sleep 0.2
 xdotool key End shift+Home
@@ -54,8 +54,10 @@ if [ -n "$exit_after" ]; then
   sleep "$exit_after"
   click exit
 else
+  deadline=$((SECONDS + ${TIME_LIMIT:-600}))
   until grep -q '^run-end ' "$log"; do
     kill -0 "$probe" 2> /dev/null || { echo "the window ended during the run" >&2; exit 1; }
+    [ "$SECONDS" -lt "$deadline" ] || { echo "the run did not end within ${TIME_LIMIT:-600} s" >&2; exit 1; }
     sleep 0.1
   done
   sleep 0.5

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot-windows.png: the Windows window under Wine after a run on the example
-# (offset 250), on an Xvfb of its own with the openbox window manager. It drives the window as a
-# user would (click into the observation field, type, click Execute) and keeps the window's inside.
+# Takes docs/screenshot-windows.png: the Windows window under Wine after a photo run on the
+# example flight (examples/photo_flight.obs with examples/photo_flight_photos, offset 0), on an
+# Xvfb of its own with the openbox window manager; with --maximised the window is maximised by the
+# window manager after the run. It drives the window as a user would (clicks into the fields,
+# types, clicks Execute) at the places the probe reports, and keeps the window's inside.
 #
 # Needs the Windows build (bash scripts/run_windows_tests.sh) and xvfb, xdotool, openbox,
-# x11-utils and imagemagick.
+# x11-utils, wmctrl and imagemagick.
 #
-# usage: docs/windows_screenshot.sh [WINDOWS_BUILD_DIR]
+# usage: docs/windows_screenshot.sh [WINDOWS_BUILD_DIR] [OUTPUT.png] [--maximised]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 . "$source_dir/bench/x_display.sh"
@@ -18,9 +20,12 @@ work=/tmp/tessivane-shot
 rm -rf "$work"
 mkdir -p "$work"
 log=$work/log
-cp "$source_dir/examples/flight_0507.obs" "$work/"
+output=${2:-$source_dir/docs/screenshot-windows.png}
+maximised=${3:-}
+cp "$source_dir/examples/photo_flight.obs" "$work/"
+cp -r "$source_dir/examples/photo_flight_photos" "$work/"
 
-start_display 1024x768
+start_display 1280x900
 probe=""
 cleanup() {
   [ -n "$probe" ] && kill "$probe" 2> /dev/null || true
@@ -33,19 +38,26 @@ trap cleanup EXIT
 probe=$!
 for _ in $(seq 200); do grep -q '^place exit ' "$log" && break; sleep 0.1; done
 grep -q '^place exit ' "$log" || { echo "the window did not start" >&2; exit 1; }
-click() { xdotool mousemove $(awk -v n="$1" '$1 == "place" && $2 == n { print $3, $4 }' "$log") click 1; }
+click() { xdotool mousemove $(awk -v n="$1" '$1 == "place" && $2 == n { x = $3; y = $4 } END { print x, y }' "$log") click 1; }
 click observation
 sleep 0.3
-xdotool type --delay 5 "Z:${work//\//\\}\\flight_0507.obs"
-click offset
+xdotool type --delay 5 "Z:${work//\//\\}\\photo_flight.obs"
+click photos
 xdotool key End shift+Home
-xdotool type 250
+xdotool type --delay 5 "Z:${work//\//\\}\\photo_flight_photos"
 click execute
-for _ in $(seq 100); do grep -q '^run-end ' "$log" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q '^run-end ' "$log" && break; sleep 0.1; done
+grep -q '^run-end ' "$log" || { echo "the run did not end within 60 s" >&2; exit 1; }
 sleep 0.5
-read -r x y w h < <(awk '$1 == "window" { print $2, $3, $4, $5 }' "$log")
-import -window root -crop "${w}x${h}+${x}+${y}" "$source_dir/docs/screenshot-windows.png"
-echo "wrote docs/screenshot-windows.png (${w}x${h})"
+if [ "$maximised" = --maximised ]; then
+  places=$(grep -c '^window ' "$log")
+  wmctrl -r Tessivane -b add,maximized_vert,maximized_horz
+  for _ in $(seq 50); do [ "$(grep -c '^window ' "$log")" -gt "$places" ] && break; sleep 0.1; done
+  sleep 1
+fi
+read -r x y w h < <(awk '$1 == "window" { x = $2; y = $3; w = $4; h = $5 } END { print x, y, w, h }' "$log")
+import -window root -crop "${w}x${h}+${x}+${y}" "$output"
+echo "wrote $output (${w}x${h})"
 click exit
 wait "$probe" || true
 probe=""

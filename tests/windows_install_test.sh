@@ -3,9 +3,11 @@
 # (Wine's user is an administrator) must put every staged file and an uninstaller into
 # C:\Program Files\Tessivane and list it under the installed apps, and the installed command line
 # must run the installed example with the converter beside it. A silent install for the current
-# user alone (/CurrentUser) goes beside it, into %LOCALAPPDATA%\Programs\Tessivane. Each
-# uninstaller, started as its uninstall entry says, must remove its own installation (but not the
-# user's files) and leave the other whole. The default program of .obs files stays as it was.
+# user alone (/CurrentUser) goes into %LOCALAPPDATA%\Programs\Tessivane and removes the
+# installation for all users, and a silent install for all users then removes the one for the
+# current user (/AllUsers; but not the user's files), so that one Tessivane is listed. The uninstaller,
+# started as its uninstall entry says, must remove its installation (but not the user's files).
+# "Open with" is offered for .obs, .rnx and .YYo files; their default program stays as it was.
 # Last, /D= chooses the folder.
 #
 # usage: tests/windows_install_test.sh SETUP_PROGRAM STAGE_DIR SOURCE_DIR VERSION WINE
@@ -83,9 +85,13 @@ size_kib=$(find "$stage" -type f -printf '%s\n' |
 "$wine" wineboot --init >"$scratch/wineboot.log" 2>&1 ||
   die "wineboot: $(cat "$scratch/wineboot.log")"
 "$wineserver" -w
-# Another program opens .obs files by default; that must stay so.
-"$wine" reg add 'HKLM\Software\Classes\.obs' /ve /d OtherEditor.obs /f >/dev/null </dev/null ||
-  die "cannot give .obs files a default program"
+# The endings "Open with" offers Tessivane for: some of them, the first and last of the .YYo.
+endings=(.obs .rnx .00o .24o .99o)
+# Another program opens .obs and .24o files by default; that must stay so.
+for ending in .obs .24o; do
+  "$wine" reg add "HKLM\\Software\\Classes\\$ending" /ve /d OtherEditor.obs /f >/dev/null </dev/null ||
+    die "cannot give $ending files a default program"
+done
 
 # Checks an installation through its uninstall entry under ROOT (HKLM or HKCU), and that there
 # is none under OTHER_ROOT unless that is empty; sets dir to the installation folder and location
@@ -170,11 +176,13 @@ check_window_entries() {
   local command="\"$location\\tessivane.exe\" \"%1\"" classes="$root\\Software\\Classes"
   local application="$classes\\Applications\\tessivane.exe"
   expect_key_value "$application\\shell\\open\\command" '(Default)' "$command"
-  expect_key_value "$application\\SupportedTypes" .obs ""
   expect_key_value "$classes\\Tessivane.obs\\shell\\open\\command" '(Default)' "$command"
-  expect_key_value "$classes\\.obs\\OpenWithProgids" Tessivane.obs ""
-  read_key "$classes\\.obs\\OpenWithList\\tessivane.exe" ||
-    fail "$root: tessivane.exe is not in OpenWithList"
+  for ending in "${endings[@]}"; do
+    expect_key_value "$application\\SupportedTypes" "$ending" ""
+    expect_key_value "$classes\\$ending\\OpenWithProgids" Tessivane.obs ""
+    read_key "$classes\\$ending\\OpenWithList\\tessivane.exe" ||
+      fail "$root: tessivane.exe is not in the OpenWithList of $ending"
+  done
 }
 
 # The installed window, started as the Start-menu entry does (no arguments) and as Open with
@@ -233,13 +241,17 @@ check_uninstalled() {
     [ "$left" = "$* " ] || fail "$root: the uninstaller left '$left', not the user's '$* '"
   fi
   [ ! -e "$start_menu/Tessivane.lnk" ] || fail "$root: the Start-menu entry is still there"
-  for key in 'Software\Classes\Applications\tessivane.exe' 'Software\Classes\Tessivane.obs' \
-    'Software\Classes\.obs\OpenWithList'; do
+  for key in 'Software\Classes\Applications\tessivane.exe' 'Software\Classes\Tessivane.obs'; do
     ! read_key "$root\\$key" || fail "$root: $key is still there"
   done
-  if read_key "$root\\Software\\Classes\\.obs\\OpenWithProgids"; then
-    [ -z "${values[Tessivane.obs]+x}" ] || fail "$root: Tessivane.obs is still in OpenWithProgids"
-  fi
+  for ending in "${endings[@]}"; do
+    ! read_key "$root\\Software\\Classes\\$ending\\OpenWithList" ||
+      fail "$root: the OpenWithList of $ending is still there"
+    if read_key "$root\\Software\\Classes\\$ending\\OpenWithProgids"; then
+      [ -z "${values[Tessivane.obs]+x}" ] ||
+        fail "$root: Tessivane.obs is still in the OpenWithProgids of $ending"
+    fi
+  done
 }
 
 # Uninstalls silently as the installed-apps list would: with the entry's QuietUninstallString,
@@ -257,6 +269,13 @@ uninstall() {
 
 obs_default_stays() {
   expect_key_value 'HKLM\Software\Classes\.obs' '(Default)' OtherEditor.obs
+  expect_key_value 'HKLM\Software\Classes\.24o' '(Default)' OtherEditor.obs
+}
+# After an uninstall: the keys of endings that only Tessivane had are gone.
+no_ending_keys_left() {
+  for ending in .rnx .00o .99o; do
+    ! read_key "$1\\Software\\Classes\\$ending" || fail "$1: a $ending key is left behind"
+  done
 }
 
 echo "for all users"
@@ -271,9 +290,12 @@ check_window_entries HKLM "$start_menu_all"
 check_window_starts
 obs_default_stays
 
-echo "for the current user alone, beside the installation for all users"
+echo "for the current user alone, which removes the installation for all users"
 run_and_wait "$setup" /S /CurrentUser || die "the silent install /CurrentUser ended with status $?"
-check_installed HKCU '*\AppData\Local\Programs\Tessivane' "" ||
+check_uninstalled HKLM "$all_users_dir" "$start_menu_all"
+obs_default_stays
+no_ending_keys_left HKLM
+check_installed HKCU '*\AppData\Local\Programs\Tessivane' HKLM ||
   die "cannot go on without the installation"
 user_dir=$dir
 # %APPDATA%, beside the %LOCALAPPDATA% that holds Programs\Tessivane.
@@ -282,10 +304,12 @@ check_window_entries HKCU "$start_menu_user"
 # Here the user may write into the installation folder; an output of his stays.
 echo mine >"$dir/examples/mine.obs"
 
-echo "uninstalling for the current user leaves the installation for all users whole"
-uninstall HKCU
+echo "for all users again, which removes the installation for the current user"
+# /AllUsers: without it the setup program updates the installation it finds, in its kind.
+run_and_wait "$setup" /S /AllUsers || die "the silent install /AllUsers ended with status $?"
 check_uninstalled HKCU "$user_dir" "$start_menu_user" examples examples/mine.obs
 ! read_key 'HKCU\Software\Classes\.obs' || fail "HKCU: a .obs key is left behind"
+no_ending_keys_left HKCU
 if check_installed HKLM 'C:\Program Files\Tessivane' HKCU; then
   check_window_entries HKLM "$start_menu_all"
 fi
@@ -294,6 +318,7 @@ echo "uninstalling for all users"
 uninstall HKLM
 check_uninstalled HKLM "$all_users_dir" "$start_menu_all"
 obs_default_stays
+no_ending_keys_left HKLM
 
 echo "into a folder chosen with /D="
 run_and_wait "$setup" /S '/D=C:\Apps\Tessivane' || die "the silent install /D= ended with status $?"
@@ -306,4 +331,4 @@ if [ "$failures" -gt 0 ]; then
   echo "$failures failures"
   exit 1
 fi
-echo "installed, run and uninstalled for all users, for the current user and into a chosen folder"
+echo "installed, run and uninstalled for all users, for the current user (each removing the other) and into a chosen folder"

@@ -15,6 +15,7 @@
 #include "native_path.hpp"
 #include "offset_text.hpp"
 #include "photo_folder.hpp"
+#include "photo_pane_lines.hpp"
 #include "photo_report.hpp"
 #include "photo_table_target.hpp"
 #include "placement_pass.hpp"
@@ -305,7 +306,7 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     if (out) out->commit([&] { pane.pump(); });
     pane.append("processing finished\n");
     pane.show_end();
-    if (photos) report_photos(pane, context, account, std::move(*photos));
+    if (photos) report_photos_in_pane(pane, context, account, std::move(*photos));
     return run_outcome::finished;
 }
 

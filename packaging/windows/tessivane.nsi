@@ -1,9 +1,12 @@
 ; The Tessivane setup program, tessivane-setup-x64.exe. It installs what the Windows zip holds
 ; into "Program Files\Tessivane" for all users when run by an administrator, or into
 ; "%LOCALAPPDATA%\Programs\Tessivane" for the current user alone otherwise (or with /CurrentUser),
-; with a Start-menu entry and "Open with" for .obs files when the window is among the files, and
-; an uninstaller listed under the installed apps. /S installs and uninstalls silently, /D=FOLDER
-; (last on the command line) chooses the folder.
+; with a Start-menu entry and "Open with" for RINEX observation files (.obs, .rnx and .YYo) when
+; the window is among the files, and an uninstaller listed under the installed apps. An
+; installation of the other kind (for all users, or for the current user alone) is found and,
+; once the user agrees (at once with /S), removed, so that the Start menu and the installed apps
+; list one Tessivane. /S installs and uninstalls silently, /D=FOLDER (last on the command line)
+; chooses the folder.
 ;
 ; Made by the `setup` target of packaging/windows_setup.cmake:
 ;   makensis -DVERSION=X.Y.Z -DFILES=setup-files.nsh -DICON=tessivane.ico
@@ -30,7 +33,7 @@ AllowSkipFiles off
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessivane"
 !define APPLICATION_KEY "Software\Classes\Applications\tessivane.exe"
 !define PROGID "Tessivane.obs"
-!define OBS_KEY "Software\Classes\.obs"
+!define CLASSES_KEY "Software\Classes"
 
 ; Administrators install for everyone, other users for themselves; an update goes where the
 ; installed copy is, in its mode.
@@ -86,6 +89,73 @@ VIAddVersionKey LegalCopyright "Tessivane developers"
   ${EndIf}
 !macroend
 
+; Calls macro with each ending that "Open with" offers Tessivane for: .obs, .rnx, and the short
+; RINEX names' .00o to .99o (Windows takes endings in any case).
+!macro FOR_EACH_ENDING macro
+  !insertmacro ${macro} ".obs"
+  !insertmacro ${macro} ".rnx"
+  StrCpy $R0 0
+  ${Do}
+    IntFmt $R1 "%02d" $R0
+    !insertmacro ${macro} ".$R1o"
+    IntOp $R0 $R0 + 1
+  ${LoopUntil} $R0 > 99
+!macroend
+
+; "Open with" for one ending, beside whatever program opens such files by default: the ending
+; key's own value is never written.
+!macro ADD_OPEN_WITH ending
+  WriteRegStr SHCTX "${APPLICATION_KEY}\SupportedTypes" "${ending}" ""
+  WriteRegNone SHCTX "${CLASSES_KEY}\${ending}\OpenWithProgids" "${PROGID}"
+  WriteRegStr SHCTX "${CLASSES_KEY}\${ending}\OpenWithList\tessivane.exe" "" ""
+!macroend
+
+; Removes what ADD_OPEN_WITH wrote; keys that were made for Tessivane alone go too, any with
+; another's value or key stays.
+!macro REMOVE_OPEN_WITH ending
+  DeleteRegValue SHCTX "${CLASSES_KEY}\${ending}\OpenWithProgids" "${PROGID}"
+  DeleteRegKey SHCTX "${CLASSES_KEY}\${ending}\OpenWithList\tessivane.exe"
+  DeleteRegKey /ifempty SHCTX "${CLASSES_KEY}\${ending}\OpenWithProgids"
+  DeleteRegKey /ifempty SHCTX "${CLASSES_KEY}\${ending}\OpenWithList"
+  DeleteRegKey /ifempty SHCTX "${CLASSES_KEY}\${ending}"
+!macroend
+
+; Removes an installation of the other kind (root: HKLM or HKCU, kind: how the user knows it)
+; once the user agrees; /S agrees. Its uninstaller runs in place (_?=) so that it can be waited
+; for; it cannot remove itself then, which is done here.
+!macro REMOVE_OTHER_INSTALLATION root kind
+  ReadRegStr $1 ${root} "${UNINSTALL_KEY}" InstallLocation
+  ${If} $1 != ""
+  ${AndIf} $1 != $INSTDIR
+  ${AndIf} ${FileExists} "$1\uninstall.exe"
+    MessageBox MB_YESNO|MB_ICONQUESTION \
+      "Tessivane is also installed ${kind}, in $1.$\r$\n$\r$\nRemove that installation, so that the Start menu and the installed apps list only this one?" \
+      /SD IDYES IDNO other_stays_${root}
+    DetailPrint "Removing the installation ${kind} in $1"
+    ClearErrors
+    ExecWait '"$1\uninstall.exe" /S _?=$1' $2
+    ${If} ${Errors}
+    ${OrIf} $2 != 0
+      MessageBox MB_OK|MB_ICONEXCLAMATION \
+        "Tessivane could not remove the installation ${kind} in $1; remove it under Settings > Apps." \
+        /SD IDOK
+      DetailPrint "Tessivane could not remove the installation ${kind} in $1."
+    ${Else}
+      Delete "$1\uninstall.exe"
+      RMDir "$1"
+    ${EndIf}
+    other_stays_${root}:
+  ${EndIf}
+!macroend
+
+Function RemoveOtherInstallation
+  ${If} $MultiUser.InstallMode == AllUsers
+    !insertmacro REMOVE_OTHER_INSTALLATION HKCU "for you alone"
+  ${Else}
+    !insertmacro REMOVE_OTHER_INSTALLATION HKLM "for all users"
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
   ; MultiUser chooses the folder of the mode; one given with /D= stays.
   StrCpy $0 $INSTDIR
@@ -117,6 +187,7 @@ FunctionEnd
 !endif
 
 Section "Tessivane"
+  Call RemoveOtherInstallation
   SetOutPath "$INSTDIR"
   ClearErrors
   !insertmacro TESSIVANE_INSTALL_FILES
@@ -143,18 +214,14 @@ Section "Tessivane"
   !ifdef WINDOW
     ClearErrors
     CreateShortcut "$SMPROGRAMS\Tessivane.lnk" "$INSTDIR\tessivane.exe"
-    ; "Open with" for .obs files, beside whatever program opens them by default: the .obs key's
-    ; own value is never written.
     WriteRegStr SHCTX "${APPLICATION_KEY}" FriendlyAppName "Tessivane"
-    WriteRegStr SHCTX "${APPLICATION_KEY}\SupportedTypes" ".obs" ""
     WriteRegStr SHCTX "${APPLICATION_KEY}\shell\open\command" "" '"$INSTDIR\tessivane.exe" "%1"'
     WriteRegStr SHCTX "Software\Classes\${PROGID}" "" "RINEX observation file"
     WriteRegStr SHCTX "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\tessivane.exe,0"
     WriteRegStr SHCTX "Software\Classes\${PROGID}\shell\open\command" "" \
       '"$INSTDIR\tessivane.exe" "%1"'
-    WriteRegNone SHCTX "${OBS_KEY}\OpenWithProgids" "${PROGID}"
-    WriteRegStr SHCTX "${OBS_KEY}\OpenWithList\tessivane.exe" "" ""
-    !insertmacro ABORT_ON_ERRORS "add its Start-menu entry and Open with for .obs files"
+    !insertmacro FOR_EACH_ENDING ADD_OPEN_WITH
+    !insertmacro ABORT_ON_ERRORS "add its Start-menu entry and Open with for RINEX files"
     ; SHCNE_ASSOCCHANGED: Explorer reads the associations again.
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
   !endif
@@ -177,12 +244,7 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Tessivane.lnk"
     DeleteRegKey SHCTX "${APPLICATION_KEY}"
     DeleteRegKey SHCTX "Software\Classes\${PROGID}"
-    DeleteRegValue SHCTX "${OBS_KEY}\OpenWithProgids" "${PROGID}"
-    DeleteRegKey SHCTX "${OBS_KEY}\OpenWithList\tessivane.exe"
-    ; Keys that were made for Tessivane alone go too; any with another's value or key stays.
-    DeleteRegKey /ifempty SHCTX "${OBS_KEY}\OpenWithProgids"
-    DeleteRegKey /ifempty SHCTX "${OBS_KEY}\OpenWithList"
-    DeleteRegKey /ifempty SHCTX "${OBS_KEY}"
+    !insertmacro FOR_EACH_ENDING REMOVE_OPEN_WITH
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
   !endif
   ClearErrors

@@ -1,5 +1,5 @@
 // A run with a photos folder: after it has finished it matches the photos with its events, writes
-// NAME_photos.csv beside the output and says so in one pane line; a folder that cannot be read
+// NAME_photos.csv beside the output and says so in the pane; a folder that cannot be read
 // fails the run before anything is written.
 
 #include "process.hpp"
@@ -26,7 +26,9 @@ TEST(PhotoRun, TheExampleFlightWritesItsPhotoTableAndOnePaneLine) {
     context.photos_folder = folder / "photos";
     ASSERT_EQ(process(view, context), run_outcome::finished);
     EXPECT_EQ(view.pane, pane_without_photos +
-                             "photos: 99, matched: 99, without mark: 0, marks without photo: 2\n");
+                             "photos: 99, matched: 99, without mark: 0, marks without photo: 2\n"
+                             "photo table written: photo_flight_photos.csv\n"
+                             "no photo for marks: 1, 50\n");
     const std::string table = read_bytes(folder / "photo_flight_photos.csv");
     EXPECT_TRUE(table.starts_with("photo,photo_time,mark,mark_time,residual_seconds,status,note\n"
                                   "DJI_0001.JPG,2024-09-12 12:28:34.790000,2,"))

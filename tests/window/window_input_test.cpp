@@ -108,8 +108,14 @@ class window_input_test : public QObject {
         window.dji_chk->setFocus();
         QTest::mouseClick(window.output_gps, Qt::LeftButton);
         QCOMPARE(selected_text(window.output_gps), QString());
-        // By keyboard: Tab goes from the check box over the record time to the record's field.
+        // By keyboard: Tab goes from the check box to the record's field, over the record time
+        // once the box is ticked.
         window.dji_chk->setFocus();
+        QTest::keyClick(window.dji_chk, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.output_dji_fr);
+        window.dji_chk->setFocus();
+        QTest::keyClick(window.dji_chk, Qt::Key_Space);
+        QVERIFY(window.dji_chk->isChecked());
         QTest::keyClick(window.dji_chk, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), window.record_time);
         QTest::keyClick(window.record_time, Qt::Key_Tab);
@@ -159,6 +165,13 @@ class window_input_test : public QObject {
         show_active(window);
         QCOMPARE(window.record_time->currentText(), QString("as the file says"));
         QCOMPARE(window.record_time->count(), int(window_model::record_time_choices().size()));
+        // Usable only with the box ticked: it is for the flight record alone.
+        QVERIFY(!window.record_time->isEnabled());
+        QTest::mouseClick(window.dji_chk, Qt::LeftButton);
+        QVERIFY(window.record_time->isEnabled());
+        QTest::mouseClick(window.dji_chk, Qt::LeftButton);
+        QVERIFY(!window.record_time->isEnabled());
+        QTest::mouseClick(window.dji_chk, Qt::LeftButton);
         window.record_time->setFocus();
         QTest::keyClick(window.record_time, Qt::Key_Down);
         QTest::keyClick(window.record_time, Qt::Key_Down);
@@ -171,6 +184,79 @@ class window_input_test : public QObject {
         QVERIFY(choice_at.x() > check_at.x() + check.width());
         QVERIFY(choice_at.y() < window.output_dji_fr->mapTo(&window, QPoint(0, 0)).y());
         QVERIFY(choice_at.y() + choice.height() > check_at.y()); // on the check box's row
+    }
+
+    void the_path_fields_and_the_pane_grow_with_the_window_and_nothing_else_does() {
+        main_window window(program_folder());
+        show_active(window);
+        const QList<QWidget*> fields = {window.output_gps, window.output_dji_fr,
+                                        window.photos_folder};
+        const QList<QWidget*> fixed = {window.choose_pos_button,    window.dji_chk,
+                                       window.record_time,          window.choose_dji_fr_button,
+                                       window.choose_photos_button, window.entry_t,
+                                       window.execute_button,       window.exit_button};
+        // Where each control is inside the window.
+        const auto places = [&] {
+            QMap<QWidget*, QRect> all;
+            for (QWidget* w : fields + fixed + QList<QWidget*>{window.processing})
+                all[w] = QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+            return all;
+        };
+        QCOMPARE(window.size(), QSize(580, 400));
+        const QMap<QWidget*, QRect> start = places();
+        // A little wider first: at the start size a toolkit with wide fonts may squeeze a row.
+        window.resize(580 + 200, 400 + 100);
+        QCoreApplication::processEvents();
+        const QMap<QWidget*, QRect> wide = places();
+        for (QWidget* w : fields + QList<QWidget*>{window.processing})
+            QCOMPARE(wide[w].width(), start[w].width() + 200);
+        QCOMPARE(wide[window.processing].height(), start[window.processing].height() + 100);
+
+        const int across = 520, down = 360;
+        window.resize(580 + 200 + across, 400 + 100 + down);
+        QCoreApplication::processEvents();
+        QMap<QWidget*, QRect> grown = places();
+        // The fields and the pane take all the new room, in place.
+        for (QWidget* w : fields) {
+            QCOMPARE(grown[w].topLeft(), wide[w].topLeft());
+            QCOMPARE(grown[w].size(), wide[w].size() + QSize(across, 0));
+        }
+        QCOMPARE(grown[window.processing].topLeft(), wide[window.processing].topLeft());
+        QCOMPARE(grown[window.processing].size(),
+                 wide[window.processing].size() + QSize(across, down));
+        // Everything else keeps its size; the choosers stay beside their fields, the record time
+        // at the pane's right end, the buttons below the pane, the offset where it was.
+        for (QWidget* w : fixed)
+            QVERIFY2(grown[w].size() == wide[w].size(), w->metaObject()->className());
+        for (QWidget* w : {static_cast<QWidget*>(window.choose_pos_button),
+                           static_cast<QWidget*>(window.choose_dji_fr_button),
+                           static_cast<QWidget*>(window.choose_photos_button),
+                           static_cast<QWidget*>(window.record_time)})
+            QCOMPARE(grown[w].topLeft(), wide[w].topLeft() + QPoint(across, 0));
+        for (QWidget* w : {window.execute_button, window.exit_button}) {
+            QCOMPARE(grown[w].topLeft(), wide[w].topLeft() + QPoint(0, down));
+            QVERIFY(grown[w].top() > grown[window.processing].bottom());
+            QVERIFY(grown[w].bottom() < window.height());
+        }
+        QCOMPARE(grown[window.entry_t], wide[window.entry_t]);
+        QCOMPARE(grown[window.dji_chk], wide[window.dji_chk]);
+
+        // Maximised it grows the same way; back at the start size all is as it was.
+        window.showMaximized();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.output_gps->width(),
+                 start[window.output_gps].width() + window.width() - 580);
+        window.showNormal();
+        window.resize(580, 400);
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), start);
+        // Made as small as it goes, the fields and the pane keep their start size.
+        window.resize(1, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.size(), window.minimumSize());
+        const QMap<QWidget*, QRect> small = places();
+        for (QWidget* w : fields + QList<QWidget*>{window.processing})
+            QCOMPARE(small[w], start[w]);
     }
 
     void a_run_keeps_focus_off_exit_and_gives_it_back() {

@@ -4,6 +4,7 @@
 #include "window_support.hpp"
 
 #include <QApplication>
+#include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
 
@@ -191,6 +192,43 @@ class window_test : public QObject {
             (std::vector<std::string>{"TXTlogToCSVtool", "converter.pid", "f.obs", "rec.txt"}));
     }
 
+    void a_photo_run_names_its_table_and_marks_and_warns_when_no_photo_fits() {
+        temp_folder folder;
+        const std::filesystem::path examples = std::string(TESSIVANE_SOURCE_DIR) + "/examples";
+        std::filesystem::copy_file(examples / "photo_flight.obs", folder / "photo_flight.obs");
+        std::filesystem::copy_file(examples / "flight_0507.obs", folder / "other_day.obs");
+        main_window window(program_folder());
+        window.show();
+        window.photos_folder->setText(
+            QString::fromStdString((examples / "photo_flight_photos").string()));
+        set_field(window.output_gps, folder / "photo_flight.obs");
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QVERIFY2(pane(window).endsWith(
+                     "processing finished\n"
+                     "photos: 99, matched: 99, without mark: 0, marks without photo: 2\n"
+                     "photo table written: photo_flight_photos.csv\n"
+                     "no photo for marks: 1, 50\n"),
+                 qPrintable(pane(window)));
+        QVERIFY(exists(folder / "photo_flight_photos.csv"));
+        // The pane shows its end: the last line is in view.
+        const QRect shown = window.processing->viewport()->rect();
+        QVERIFY(shown.contains(window.processing->cursorRect(
+            QTextCursor(window.processing->document()->lastBlock().previous()))));
+
+        // The same photos with another day's flight: a warning line, after the outputs, which
+        // stay; no box, the pane keeps what was written.
+        set_field(window.output_gps, folder / "other_day.obs");
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QVERIFY2(pane(window).endsWith("photo table written: other_day_photos.csv\n"
+                                       "no photo for marks: 1, 2, 4, 5\n"
+                                       "WARNING: no photo matched a time mark: are the photos "
+                                       "of this flight?\n"),
+                 qPrintable(pane(window)));
+        QVERIFY(pane(window).contains("processing finished\n"));
+        QVERIFY(exists(folder / "other_day_0ms_offset.obs"));
+        QVERIFY(exists(folder / "other_day_photos.csv"));
+    }
+
     void choosers_fill_their_fields_and_drops_too() {
         main_window window(program_folder());
         window.show();
@@ -216,6 +254,16 @@ class window_test : public QObject {
                          "...|/|obs files (*.obs);;RINEX files (*.rnx *.??o *.??O);;all files (*)",
                          "...|/|txt files (*.txt);;csv files (*.csv);;"
                          "mrk files (*.MRK *.mrk);;all files (*)"}));
+
+        // A file chosen in a folder that exists: the next chooser opens there.
+        temp_folder flights;
+        answer = QString::fromStdString(flights / "f.obs");
+        window.choose_pos();
+        answer.clear();
+        window.choose_dji_fr(); // its own field holds no path: the last folder used
+        QCOMPARE(asked.last(), "...|" + QString::fromStdString(flights.path().string()) +
+                                   "|txt files (*.txt);;csv files (*.csv);;"
+                                   "mrk files (*.MRK *.mrk);;all files (*)");
 
         window.dji_chk->setChecked(false);
         window.take_dropped_files({"/data/a.obs", "/data/log.txt"});

@@ -147,20 +147,92 @@ TEST_F(WindowModel, DropsFillTheFieldByTheFilesKind) {
 }
 
 TEST_F(WindowModel, ThePhotosChooserFillsItsFieldAndStartsFromTheFolderChosen) {
-    face.folder_answers = {std::nullopt, "/data/photos", std::nullopt, "/data/more photos"};
+    temp_folder data;
+    std::filesystem::create_directories(data / "photos");
+    std::filesystem::create_directories(data / "more photos");
+    face.folder_answers = {std::nullopt, data / "photos", std::nullopt, data / "more photos"};
     model.choose_photos();
     EXPECT_EQ(face.texts[control::photos_field], "no photos folder (optional)");
     EXPECT_EQ(model.photos_folder(), "");
     model.choose_photos();
-    EXPECT_EQ(face.texts[control::photos_field], "/data/photos");
+    EXPECT_EQ(face.texts[control::photos_field], data / "photos");
     model.choose_photos(); // cancelled: the folder stays
-    EXPECT_EQ(model.photos_folder(), "/data/photos");
+    EXPECT_EQ(model.photos_folder(), data / "photos");
     model.choose_photos();
-    EXPECT_EQ(model.photos_folder(), "/data/more photos");
+    EXPECT_EQ(model.photos_folder(), data / "more photos");
     EXPECT_EQ(face.folder_questions,
-              (std::vector<std::string>{"...|/", "...|/", "...|/data/photos", "...|/data/photos"}));
+              (std::vector<std::string>{"...|/", "...|/", "...|" + (data / "photos"),
+                                        "...|" + (data / "photos")}));
     EXPECT_TRUE(face.questions.empty()); // no file dialog
     EXPECT_FALSE(face.checked);
+}
+
+TEST_F(WindowModel, ChoosersOpenAtTheirFieldsFolderElseTheLastFolderUsedElseTheRoot) {
+    temp_folder data;
+    const std::string flights = data / "flights", logs = data / "logs", photos = data / "photos";
+    for (const std::string& folder : {flights, logs, photos})
+        std::filesystem::create_directories(folder);
+    const auto start_of = [&](control field) { return model.start_folder_for(field); };
+    // Nothing chosen yet: the root, for every field, also one emptied by the user.
+    for (const control field :
+         {control::observation_field, control::record_field, control::photos_field})
+        EXPECT_EQ(start_of(field), "/") << int(field);
+    model.text_edited(control::record_field, "");
+    EXPECT_EQ(start_of(control::record_field), "/");
+
+    // A chosen file: its chooser opens at its folder again, and so do the others, whose fields
+    // hold no path yet.
+    face.answers = {flights + "/f.obs", std::nullopt};
+    model.choose_pos();
+    model.choose_dji_fr();
+    EXPECT_EQ(face.questions.back().start_folder, flights);
+    EXPECT_EQ(start_of(control::observation_field), flights);
+    EXPECT_EQ(start_of(control::photos_field), flights);
+
+    // A typed path whose folder exists counts for its own chooser, not as the last folder used;
+    // one whose folder does not exist gives way to the last folder used.
+    model.text_edited(control::record_field, logs + "/typed.csv");
+    EXPECT_EQ(start_of(control::record_field), logs);
+    EXPECT_EQ(start_of(control::photos_field), flights);
+    model.text_edited(control::record_field, data / "gone/typed.csv");
+    EXPECT_EQ(start_of(control::record_field), flights);
+    model.text_edited(control::record_field, "typed.csv"); // no folder at all
+    EXPECT_EQ(start_of(control::record_field), flights);
+
+    // A dropped folder of photos: the photos chooser opens in it, the others there too.
+    model.files_dropped({photos});
+    EXPECT_EQ(start_of(control::photos_field), photos);
+    EXPECT_EQ(start_of(control::record_field), photos);
+    EXPECT_EQ(start_of(control::observation_field), flights); // its own field's folder
+}
+
+TEST_F(WindowModel, TheRecordTimeChoiceIsUsableOnlyWithTheCheckBoxTicked) {
+    EXPECT_FALSE(face.enabled.at(control::record_time_choice));
+    model.check_toggled(true);
+    EXPECT_TRUE(face.enabled.at(control::record_time_choice));
+    model.check_toggled(false);
+    EXPECT_FALSE(face.enabled.at(control::record_time_choice));
+    // Ticked by a chooser or a drop as well.
+    face.answers = {"/data/log.txt"};
+    model.choose_dji_fr();
+    EXPECT_TRUE(face.enabled.at(control::record_time_choice));
+    model.check_toggled(false);
+    model.files_dropped({"/data/log.csv"});
+    EXPECT_TRUE(face.enabled.at(control::record_time_choice));
+
+    // A run gives it back as the box says: a run with the box cleared leaves it disabled.
+    temp_folder folder;
+    std::filesystem::copy_file(std::string(TESSIVANE_SOURCE_DIR) + "/examples/flight_0507.obs",
+                               folder / "f.obs");
+    model.text_edited(control::observation_field, folder / "f.obs");
+    model.check_toggled(false);
+    bool enabled_during_run = true;
+    face.on_pump = [&] { enabled_during_run = face.enabled.at(control::record_time_choice); };
+    model.execute();
+    EXPECT_NE(face.pane.find("processing finished"), std::string::npos) << face.pane;
+    EXPECT_FALSE(enabled_during_run);
+    EXPECT_FALSE(face.enabled.at(control::record_time_choice));
+    EXPECT_TRUE(face.enabled.at(control::record_check));
 }
 
 TEST_F(WindowModel, TheRunGetsThePhotosFolderOrNoneForThePlaceholderAndAnEmptyField) {
@@ -224,9 +296,10 @@ TEST_F(WindowModel, ARunLocksTheInputsAndGivesTheFocusBack) {
         focus_during = face.focus_on;
     };
     model.execute();
+    // Afterwards all are usable again, but the record-time choice, which waits for the box.
     for (const control c : window_model::locked_during_run) {
         EXPECT_FALSE(during[c]);
-        EXPECT_TRUE(face.enabled[c]);
+        EXPECT_EQ(face.enabled[c], c != control::record_time_choice) << int(c);
     }
     for (const control photos : {control::photos_field, control::photos_chooser})
         EXPECT_TRUE(during.count(photos) && !during[photos]) << int(photos);

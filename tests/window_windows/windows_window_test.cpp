@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -153,7 +154,10 @@ TEST_F(WindowsWindow, StartsAsTheLinuxWindowDoesWithTheFocusInTheObservationFiel
     EXPECT_EQ(text(control::record_check), "get events from DJI Flight Record file");
     EXPECT_EQ(pane(), ""); // the converter is built beside the tests
     EXPECT_EQ(GetFocus(), of(control::observation_field));
-    // Tab goes in the Linux window's order.
+    // Tab goes in the Linux window's order; the record time, usable only with the box ticked,
+    // once it is.
+    click(control::record_check);
+    SetFocus(of(control::observation_field));
     const control order[] = {control::observation_chooser,
                              control::record_check,
                              control::record_time_choice,
@@ -279,4 +283,121 @@ TEST_F(WindowsWindow, ThePhotosRowIsBelowTheRecordRowAndItsChooserAsksForAFolder
     drop(wide_from_utf8(photos_folder));
     EXPECT_EQ(text(control::photos_field), photos_folder);
     EXPECT_EQ(SendMessageW(of(control::record_check), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(WindowsWindow, ThePathFieldsAndThePaneGrowWithTheWindowAndNothingElseDoes) {
+    const control fields[] = {control::observation_field, control::record_field,
+                              control::photos_field};
+    const control fixed[] = {control::observation_chooser,
+                             control::record_check,
+                             control::record_time_choice,
+                             control::record_chooser,
+                             control::photos_chooser,
+                             control::offset_field,
+                             control::execute,
+                             control::exit};
+    const auto places = [&] {
+        std::map<control, RECT> all;
+        for (const control c : fields)
+            all[c] = place_of(c);
+        for (const control c : fixed)
+            all[c] = place_of(c);
+        all[control::status_pane] = place_of(control::status_pane);
+        return all;
+    };
+    const auto width = [](const RECT& r) { return r.right - r.left; };
+    const auto height = [](const RECT& r) { return r.bottom - r.top; };
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    std::map<control, RECT> start = places();
+    RECT frame{};
+    GetWindowRect(window.handle(), &frame);
+    const int across = 520, down = 360;
+    SetWindowPos(window.handle(), nullptr, 0, 0, frame.right - frame.left + across,
+                 frame.bottom - frame.top + down, SWP_NOMOVE | SWP_NOZORDER);
+    std::map<control, RECT> grown = places();
+    for (const control c : fields) {
+        EXPECT_EQ(grown[c].left, start[c].left) << int(c);
+        EXPECT_EQ(grown[c].top, start[c].top) << int(c);
+        EXPECT_EQ(width(grown[c]), width(start[c]) + across) << int(c);
+        EXPECT_EQ(height(grown[c]), height(start[c])) << int(c);
+    }
+    const RECT pane = grown[control::status_pane], pane_before = start[control::status_pane];
+    EXPECT_EQ(pane.left, pane_before.left);
+    EXPECT_EQ(pane.top, pane_before.top);
+    EXPECT_EQ(width(pane), width(pane_before) + across);
+    EXPECT_EQ(height(pane), height(pane_before) + down);
+    for (const control c : fixed) {
+        EXPECT_EQ(width(grown[c]), width(start[c])) << int(c);
+        EXPECT_EQ(height(grown[c]), height(start[c])) << int(c);
+    }
+    // The choosers stay beside their fields and the record time at the pane's right end; the
+    // buttons stay below the pane; the check box and the offset where they were.
+    for (const control c : {control::observation_chooser, control::record_chooser,
+                            control::photos_chooser, control::record_time_choice}) {
+        EXPECT_EQ(grown[c].left, start[c].left + across) << int(c);
+        EXPECT_EQ(grown[c].top, start[c].top) << int(c);
+    }
+    for (const control c : {control::execute, control::exit}) {
+        EXPECT_EQ(grown[c].left, start[c].left) << int(c);
+        EXPECT_EQ(grown[c].top, start[c].top + down) << int(c);
+        EXPECT_GE(grown[c].top, pane.bottom) << int(c);
+    }
+    EXPECT_TRUE(same(grown[control::offset_field], start[control::offset_field]));
+    EXPECT_TRUE(same(grown[control::record_check], start[control::record_check]));
+
+    // Maximised it grows the same way; back at the start size all is as it was.
+    ShowWindow(window.handle(), SW_MAXIMIZE);
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    const int dpi = int(GetDpiForWindow(window.handle()));
+    EXPECT_EQ(width(place_of(control::observation_field)),
+              width(start[control::observation_field]) + client.right - MulDiv(580, dpi, 96));
+    ShowWindow(window.handle(), SW_RESTORE);
+    SetWindowPos(window.handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    const std::map<control, RECT> back = places();
+    for (const auto& [c, r] : start)
+        EXPECT_TRUE(same(back.at(c), r)) << int(c);
+}
+
+TEST_F(WindowsWindow, TheRecordTimeChoiceIsUsableOnlyWithTheCheckBoxTicked) {
+    EXPECT_FALSE(IsWindowEnabled(of(control::record_time_choice)));
+    click(control::record_check);
+    EXPECT_TRUE(IsWindowEnabled(of(control::record_time_choice)));
+    click(control::record_check);
+    EXPECT_FALSE(IsWindowEnabled(of(control::record_time_choice)));
+    drop(L"C:\\Daten\\log.csv");
+    EXPECT_TRUE(IsWindowEnabled(of(control::record_time_choice)));
+}
+
+TEST_F(WindowsWindow, APhotoRunNamesItsTableAndMarksAndWarnsWhenNoPhotoFits) {
+    const std::string examples = std::string(TESSIVANE_SOURCE_DIR) + "/examples";
+    const std::string flight = example_in_folder("Fotoflug");
+    // The photo flight's own observation file, beside the first example.
+    const std::string photo_flight = folder / "Fotoflug\\photo_flight.obs";
+    std::filesystem::copy_file(path_of(examples + "/photo_flight.obs"), path_of(photo_flight));
+    set_text(control::photos_field, examples + "/photo_flight_photos");
+    set_text(control::observation_field, photo_flight);
+    click(control::execute);
+    EXPECT_TRUE(
+        pane().ends_with("processing finished\n"
+                         "photos: 99, matched: 99, without mark: 0, marks without photo: 2\n"
+                         "photo table written: photo_flight_photos.csv\n"
+                         "no photo for marks: 1, 50\n"))
+        << pane();
+    // The same photos with another day's flight: a warning line after the outputs, no box.
+    set_text(control::observation_field, flight);
+    click(control::execute);
+    EXPECT_TRUE(pane().ends_with("photo table written: f_photos.csv\n"
+                                 "no photo for marks: 1, 2, 4, 5\n"
+                                 "WARNING: no photo matched a time mark: are the photos of this "
+                                 "flight?\n"))
+        << pane();
+    EXPECT_EQ(files_beside(flight),
+              (std::vector<std::string>{"f.obs", "f_0ms_offset.obs", "f_backup.obs", "f_photos.csv",
+                                        "photo_flight.obs", "photo_flight_0ms_offset.obs",
+                                        "photo_flight_backup.obs", "photo_flight_photos.csv"}));
+    EXPECT_TRUE(boxes_seen.empty());
 }

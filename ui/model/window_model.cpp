@@ -21,6 +21,7 @@ window_model::window_model(window_face& face, std::string script_path)
     face_.show_text(control::offset_field, offset_);
     face_.show_checked(false);
     face_.show_choice(control::record_time_choice, record_time_);
+    face_.enable(control::record_time_choice, false);
     if (!converter_beside_program(script_path_)) pane_ = converter_missing_line;
     face_.show_pane(pane_);
 }
@@ -56,9 +57,16 @@ void window_model::set_text(control field, std::string text) {
     face_.show_text(field, text_of(field));
 }
 
+void window_model::set_path(control field, std::string path) {
+    const std::filesystem::path native = path_of(path);
+    last_folder_ = field == control::photos_field ? path : tessivane::text_of(native.parent_path());
+    set_text(field, std::move(path));
+}
+
 void window_model::set_checked(bool checked) {
     checked_ = checked;
     face_.show_checked(checked);
+    face_.enable(control::record_time_choice, checked);
 }
 
 void window_model::text_edited(control field, std::string_view text) {
@@ -72,6 +80,7 @@ void window_model::text_edited(control field, std::string_view text) {
 
 void window_model::check_toggled(bool checked) {
     checked_ = checked;
+    face_.enable(control::record_time_choice, checked);
 }
 
 const std::vector<std::string>& window_model::record_time_choices() {
@@ -113,31 +122,46 @@ void window_model::field_clicked(control field, bool text_selected) {
     if (!text_selected && text(field) == placeholder_of(field)) face_.select_all(field);
 }
 
+std::string window_model::start_folder_for(control field) const {
+    const std::string& shown = text(field);
+    if (!shown.empty() && shown != placeholder_of(field)) {
+        const std::filesystem::path path = path_of(shown);
+        const std::filesystem::path folder =
+            field == control::photos_field ? path : path.parent_path();
+        std::error_code not_there;
+        if (!folder.empty() && std::filesystem::is_directory(folder, not_there))
+            return field == control::photos_field ? shown : tessivane::text_of(folder);
+    }
+    std::error_code gone;
+    if (!last_folder_.empty() && std::filesystem::is_directory(path_of(last_folder_), gone))
+        return last_folder_;
+    return "/";
+}
+
 void window_model::choose_pos() {
     const auto path = face_.ask_for_file({"...",
-                                          "/",
+                                          start_folder_for(control::observation_field),
                                           {{"obs files", {"*.obs"}},
                                            {"RINEX files", {"*.rnx", "*.??o", "*.??O"}},
                                            {"all files", {"*"}}}});
-    if (path) set_text(control::observation_field, *path);
+    if (path) set_path(control::observation_field, *path);
 }
 
 void window_model::choose_dji_fr() {
     const auto path = face_.ask_for_file({"...",
-                                          "/",
+                                          start_folder_for(control::record_field),
                                           {{"txt files", {"*.txt"}},
                                            {"csv files", {"*.csv"}},
                                            {"mrk files", {"*.MRK", "*.mrk"}},
                                            {"all files", {"*"}}}});
     if (!path) return;
     set_checked(true);
-    set_text(control::record_field, *path);
+    set_path(control::record_field, *path);
 }
 
 void window_model::choose_photos() {
-    // From the folder already chosen, if any.
-    const auto folder = face_.ask_for_folder("...", photos_folder().empty() ? "/" : photos_);
-    if (folder) set_text(control::photos_field, *folder);
+    const auto folder = face_.ask_for_folder("...", start_folder_for(control::photos_field));
+    if (folder) set_path(control::photos_field, *folder);
 }
 
 std::string window_model::photos_folder() const {
@@ -157,11 +181,11 @@ void window_model::files_dropped(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         std::error_code no_folder;
         if (std::filesystem::is_directory(path_of(path), no_folder)) {
-            set_text(control::photos_field, path);
+            set_path(control::photos_field, path);
         } else if (names_observation_file(path)) {
-            set_text(control::observation_field, path);
+            set_path(control::observation_field, path);
         } else {
-            set_text(control::record_field, path);
+            set_path(control::record_field, path);
             set_checked(true);
         }
     }
@@ -169,7 +193,7 @@ void window_model::files_dropped(const std::vector<std::string>& paths) {
 
 void window_model::lock_inputs(bool locked) {
     for (const control c : locked_during_run)
-        face_.enable(c, !locked);
+        face_.enable(c, !locked && (c != control::record_time_choice || checked_));
 }
 
 void window_model::execute() {

@@ -32,7 +32,8 @@ class window_model : public run_view {
     // The user changed a field's text (observation_field, record_field, photos_field or
     // offset_field).
     void text_edited(control field, std::string_view text);
-    // The user ticked or cleared the check box.
+    // The user ticked or cleared the check box; the record-time choice is usable only while it
+    // is ticked.
     void check_toggled(bool checked);
     // The user chose an item of the record-time choice.
     void record_time_chosen(std::size_t index);
@@ -43,6 +44,10 @@ class window_model : public run_view {
     // A click in a path field ended; text_selected: whether the user selected some of it.
     void field_clicked(control field, bool text_selected);
 
+    // The choosers open at the folder of the path in their field when that folder exists, else at
+    // the last folder a chooser or a drop filled in (while it exists), else at the file-system
+    // root "/".
+
     // The observation file's chooser: a chosen file fills the field; cancelling changes nothing.
     void choose_pos();
     // The flight record's chooser: a chosen file fills the field and ticks the check box;
@@ -50,6 +55,9 @@ class window_model : public run_view {
     void choose_dji_fr();
     // The photos folder's chooser: a chosen folder fills the field; cancelling changes nothing.
     void choose_photos();
+    // The folder a chooser for the field (observation_field, record_field or photos_field) opens
+    // at.
+    std::string start_folder_for(control field) const;
     // Files dropped on the window or a field: a folder fills the photos field, an observation file
     // (".obs" in its name, or ending in ".rnx" or ".YYo") the observation field, any other file
     // the flight-record field and ticks the check box. Ignored during a run.
@@ -97,6 +105,8 @@ class window_model : public run_view {
   private:
     std::string& text_of(control field);
     void set_text(control field, std::string text);
+    // A path put into a field by a chooser or a drop: its folder is the last one used.
+    void set_path(control field, std::string path);
     void set_checked(bool checked);
     std::string_view placeholder_of(control field) const;
     void lock_inputs(bool locked);
@@ -106,6 +116,7 @@ class window_model : public run_view {
     std::string observation_, record_, photos_, offset_ = "0", pane_;
     bool checked_ = false;
     std::size_t record_time_ = 0;
+    std::string last_folder_; // of the last path a chooser or a drop filled in
     bool running_ = false, quit_requested_ = false;
 };
 

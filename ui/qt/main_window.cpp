@@ -1,12 +1,16 @@
 #include "main_window.hpp"
 
+#include "window_layout.hpp"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -34,7 +38,7 @@ QString qt_filters(const std::vector<file_filter>& filters) {
 
 main_window::main_window(std::string script_path) {
     setWindowTitle("Tessivane");
-    resize(580, 400);
+    resize(start_width, start_height);
     setAcceptDrops(true);
     build_widgets();
     open_file_ = [this](const QString& title, const QString& folder, const QString& filters) {
@@ -128,6 +132,31 @@ void main_window::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+void main_window::resizeEvent(QResizeEvent* event) {
+    // The path fields' last column, as wide as at the start size plus all of the growth: so
+    // everything right of it moves by just the growth and nothing left of it moves, however the
+    // grid spreads the room of cells that span columns. Its start width is the grid's own with
+    // the fields and the pane at their start size, laid out at once (the padded cells first), so
+    // that the window is never shown half grown.
+    auto* grid = static_cast<QGridLayout*>(layout());
+    const auto lay_out = [&](int across, int down, int column_width) {
+        for (path_field* field : {output_gps, output_dji_fr, photos_folder})
+            field->setFixedWidth(field_width_ + across);
+        processing->setFixedSize(pane_size_ + QSize(across, down));
+        grid->setColumnMinimumWidth(growth_column, column_width);
+        for (QWidget* grown :
+             {static_cast<QWidget*>(output_gps), static_cast<QWidget*>(output_dji_fr),
+              static_cast<QWidget*>(photos_folder), static_cast<QWidget*>(processing)})
+            grown->parentWidget()->layout()->activate();
+        grid->activate();
+    };
+    const growth more = growth_beyond_start(width(), height(), start_width, start_height);
+    lay_out(0, 0, 0);
+    if (more.across > 0 || more.down > 0)
+        lay_out(more.across, more.down, grid->cellRect(4, growth_column).width() + more.across);
+    QWidget::resizeEvent(event);
 }
 
 void main_window::dragEnterEvent(QDragEnterEvent* event) {

@@ -66,6 +66,7 @@ class main_window : public QWidget, private window_face {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -92,6 +93,11 @@ class main_window : public QWidget, private window_face {
                                               const std::string& start_folder) override;
     void close_window() override;
 
+    // The path fields' last column, which takes the window's growth across.
+    static constexpr int growth_column = 9;
+    // The path fields' width and the pane's size at the window's start size.
+    int field_width_ = 0;
+    QSize pane_size_;
     file_dialog open_file_;
     folder_dialog open_folder_;
     // Set while the face itself changes a control, so that the change is not forwarded back.

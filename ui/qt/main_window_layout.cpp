@@ -2,6 +2,8 @@
 
 #include "main_window.hpp"
 
+#include "window_layout.hpp"
+
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -94,8 +96,9 @@ void main_window::build_widgets() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    const auto place = [grid](QWidget* widget, int row, int first, int last) {
-        grid->addWidget(widget, row, first, 1, last - first + 1, Qt::AlignLeft);
+    const auto place = [grid](QWidget* widget, int row, int first, int last,
+                              Qt::Alignment align = Qt::AlignLeft) {
+        grid->addWidget(widget, row, first, 1, last - first + 1, align);
     };
 
     output_gps = one_line_box(58);
@@ -118,7 +121,7 @@ void main_window::build_widgets() {
         new QLabel(QString::fromUtf8(window_model::record_time_label.data(),
                                      qsizetype(window_model::record_time_label.size()))));
     record_time_layout->addWidget(record_time);
-    grid->addWidget(record_time_row, 5, 4, 1, 8, Qt::AlignRight);
+    place(record_time_row, 5, 4, 11, Qt::AlignRight);
 
     output_dji_fr = one_line_box(58);
     place(padded(output_dji_fr, 10, 0), 6, 1, 9);
@@ -154,6 +157,13 @@ void main_window::build_widgets() {
     // Rows and columns take only the room their widgets need; what is left stays below and right.
     grid->setRowStretch(101, 1);
     grid->setColumnStretch(13, 1);
+    // The fields and the pane grow with the window beyond its start size (resizeEvent); the
+    // window's smallest size stays the one it has with them at their start size, and never more
+    // than the start size itself.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(grid->minimumSize().boundedTo(QSize(start_width, start_height)));
+    field_width_ = output_gps->minimumWidth();
+    pane_size_ = processing->minimumSize();
 
     setTabOrder(output_gps, choose_pos_button);
     setTabOrder(choose_pos_button, dji_chk);

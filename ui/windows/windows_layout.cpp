@@ -3,6 +3,7 @@
 
 #include "windows_window.hpp"
 
+#include "window_layout.hpp"
 #include "windows_text.hpp"
 
 #include <commctrl.h>
@@ -155,18 +156,18 @@ void windows_window::lay_out() {
                            GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
     const int pane_height = text.cy * 5 + 2 * GetSystemMetricsForDpi(SM_CYEDGE, dpi_) + px(4) +
                             GetSystemMetricsForDpi(SM_CYHSCROLL, dpi_);
-    const std::vector<cell> cells = {
-        {controls_[control::observation_field], 4, 1, 9, text.cx * 58 + px(8), edit_height, px(10),
-         px(25)},
+    const int field_width = text.cx * 58 + px(8);
+    std::vector<cell> cells = {
+        {controls_[control::observation_field], 4, 1, 9, field_width, edit_height, px(10), px(25)},
         {nullptr, 4, 10, 10, space_12, text.cy, px(10), px(5)},
         {controls_[control::observation_chooser], 4, 11, 11, button_width(font_, 3), button_height,
          0, 0},
         {controls_[control::record_check], 5, 1, 3, check_width, text.cy + px(4), px(5), px(5)},
-        {controls_[control::record_field], 6, 1, 9, text.cx * 58 + px(8), edit_height, px(10), 0},
+        {controls_[control::record_field], 6, 1, 9, field_width, edit_height, px(10), 0},
         {nullptr, 6, 10, 10, space_12, text.cy, px(10), px(5)},
         {controls_[control::record_chooser], 6, 11, 11, button_width(font_, 3), button_height, 0,
          0},
-        {controls_[control::photos_field], 7, 1, 9, text.cx * 58 + px(8), edit_height, px(10), 0},
+        {controls_[control::photos_field], 7, 1, 9, field_width, edit_height, px(10), 0},
         {nullptr, 7, 10, 10, space_12, text.cy, px(10), px(5)},
         {controls_[control::photos_chooser], 7, 11, 11, button_width(font_, 3), button_height, 0,
          0},
@@ -178,7 +179,20 @@ void windows_window::lay_out() {
         {controls_[control::execute], 100, 4, 5, button_width(bold_font_, 10), button_height, 0, 0},
         {controls_[control::exit], 100, 6, 7, button_width(button_font_, 10), button_height, 0, 0},
     };
-    const std::array<int, 14> widths = column_widths(cells);
+    std::array<int, 14> widths = column_widths(cells);
+    // The room beyond the start size goes to the path fields and the pane, and to column 9, the
+    // fields' last: everything right of it moves by just that much, the buttons below the pane
+    // move down with it, and the rest stays.
+    RECT client{};
+    GetClientRect(window_, &client);
+    const growth more =
+        growth_beyond_start(client.right, client.bottom, px(start_width), px(start_height));
+    widths[9] += more.across;
+    for (cell& c : cells) {
+        for (const control grows : growing_across)
+            if (c.widget && c.widget == controls_[grows]) c.width += more.across;
+        if (c.widget == controls_[control::status_pane]) c.height += more.down;
+    }
     std::array<int, 15> column_x{};
     for (int c = 1; c < 14; ++c)
         column_x[c + 1] = column_x[c] + widths[c];

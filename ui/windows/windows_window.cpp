@@ -1,5 +1,6 @@
 #include "windows_window.hpp"
 
+#include "window_layout.hpp"
 #include "windows_text.hpp"
 
 #include <commctrl.h>
@@ -47,7 +48,7 @@ windows_window::windows_window(HINSTANCE instance, std::string script_path) : in
     dpi_ = GetDpiForWindow(window_);
     if (dpi_ == 0) dpi_ = 96;
     // 580 x 400 of room inside the frame, at 96 DPI.
-    RECT size{0, 0, MulDiv(580, int(dpi_), 96), MulDiv(400, int(dpi_), 96)};
+    RECT size{0, 0, MulDiv(start_width, int(dpi_), 96), MulDiv(start_height, int(dpi_), 96)};
     AdjustWindowRectExForDpi(&size, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, FALSE, 0, dpi_);
     SetWindowPos(window_, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -146,6 +147,10 @@ LRESULT windows_window::on_message(UINT message, WPARAM w, LPARAM l) {
         lay_out();
         return 0;
     }
+    case WM_SIZE:
+        // Not before the controls are there: the window is sized once before they are made.
+        if (model_ && w != SIZE_MINIMIZED) lay_out();
+        return 0;
     case WM_CLOSE:
         // The close box during a run behaves as Exit.
         if (!model_ || model_->close_requested()) DestroyWindow(window_);
