@@ -195,8 +195,8 @@ TEST_F(GeotagCopies, AnUnrelatedFileStaysAndARerunReplacesItsOwnCopies) {
     write_bytes(folder / "moved_events.pos", moved);
     cli_result result = geotag("exif", copies, folder / "moved_events.pos");
     EXPECT_EQ(result.status, cli_warning);
-    const std::string refused = "DJI_0002.JPG: " + copies +
-                                "/DJI_0002.JPG is there already and is no earlier copy of it: "
+    // The file named as the writer names it (with the platform's separator before the name).
+    const std::string refused = "DJI_0002.JPG is there already and is no earlier copy of it: "
                                 "not copied\n";
     EXPECT_NE(result.err.find(refused + "geotagged copies of 96 photos written to " + copies),
               std::string::npos)
@@ -205,6 +205,7 @@ TEST_F(GeotagCopies, AnUnrelatedFileStaysAndARerunReplacesItsOwnCopies) {
 
     result = geotag("exif", copies);
     EXPECT_EQ(result.status, cli_warning);
+    EXPECT_NE(result.err.find("\nDJI_0002.JPG: " + copies), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(refused + "geotagged copies of 96 photos written to " + copies),
               std::string::npos)
         << result.err;
