@@ -24,7 +24,9 @@ constexpr const char* usage_text =
     "                     [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --list [-t MS] [-f FILE] [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --photos DIR [--list] [-t MS] [-f FILE] [--record-time SCALE] OBSFILE\n"
-    "       tessivane-cli --geotag EVENTS.pos --photos DIR [--format csv|odm] [-o FILE] OBSFILE\n"
+    "       tessivane-cli --geotag EVENTS.pos --photos DIR [--format csv|odm|kml] [-o FILE] "
+    "OBSFILE\n"
+    "       tessivane-cli --geotag EVENTS.pos --photos DIR --format exif -o FOLDER OBSFILE\n"
     "       tessivane-cli --help | --version\n";
 
 constexpr const char* help_text =
@@ -59,15 +61,26 @@ constexpr const char* help_text =
     "                            positioning result at its own mark's time (RTKLIB demo5's\n"
     "                            NAME_events.pos, latitude/longitude/height); a photo whose mark\n"
     "                            was not solved is named and left out\n"
-    "      --format csv|odm      the reference file's layout: CSV with a header row (default) or\n"
-    "                            OpenDroneMap's geo.txt\n"
+    "      --format FORMAT       what --geotag writes: csv, a reference file with a header row\n"
+    "                            (default); odm, OpenDroneMap's geo.txt; kml, a KML file of the\n"
+    "                            photo positions (name, position, mark, residual, status) for\n"
+    "                            Google Earth or QGIS; exif, a geotagged copy of every photo that\n"
+    "                            got a position, into the folder given with -o: the Exif GPS\n"
+    "                            position (its height the ellipsoidal height of the .pos) and\n"
+    "                            the accuracy, the photo's XMP position where it holds one,\n"
+    "                            every other byte as it was; a photo that cannot be written\n"
+    "                            safely is named and not copied\n"
     "  -o, --output FILE         where --geotag writes, a regular file (default or -: standard\n"
-    "                            output); never one of the command's inputs\n"
+    "                            output); never one of the command's inputs. With --format exif\n"
+    "                            the folder of the copies (made where there is none; never the\n"
+    "                            photos folder); a file in it is replaced only by a new copy of\n"
+    "                            the photo it is a copy of\n"
     "  -h, --help                show this help\n"
     "      --version             show the version\n\n"
     "Exit status: 0 all runs finished, 1 a run stopped with a warning (with --photos or\n"
-    "--geotag also: a photo, mark or row without its partner, or a photo without a position),\n"
-    "2 a run failed, 64 bad usage, 130/143/129 ended by SIGINT/SIGTERM/SIGHUP.\n";
+    "--geotag also: a photo, mark or row without its partner, a photo without a position, or\n"
+    "a photo not copied), 2 a run failed, 64 bad usage, 130/143/129 ended by\n"
+    "SIGINT/SIGTERM/SIGHUP.\n";
 
 struct cli_options {
     cli_view::inputs inputs;
@@ -140,8 +153,11 @@ void check_geotag_options(const cli_options& options) {
             options.geotag->positions + ", which leaves out every mark RTKLIB did not solve");
     if (options.files.size() > 1)
         throw std::invalid_argument("--geotag takes one observation file");
-    if (options.format && *options.format != "csv" && *options.format != "odm")
-        throw std::invalid_argument("--format must be csv or odm, not '" + *options.format + "'");
+    const std::string format = options.format.value_or("csv");
+    if (format != "csv" && format != "odm" && format != "kml" && format != "exif")
+        throw std::invalid_argument(format_choice_text(format));
+    if (format == "exif" && (!options.output || *options.output == "-" || options.output->empty()))
+        throw std::invalid_argument(copy_folder_needed_text);
     refuse_line_breaks(options.files.front());
 }
 

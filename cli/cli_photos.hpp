@@ -14,16 +14,28 @@ struct geotag_request {
     std::string positions;      // the positioning result, e.g. NAME_events.pos
     std::string photos_folder;  // the photos
     std::string observation;    // the observation file that was positioned: its marks
-    std::string format = "csv"; // "csv" or "odm"
-    std::string output;         // the reference file; empty or "-" for standard output
+    std::string format = "csv"; // "csv", "odm", "kml", or "exif" for geotagged copies
+    // The reference or KML file, empty or "-" for standard output; for "exif" the folder of the
+    // copies.
+    std::string output;
 };
+
+// The usage error for --format with --geotag without a folder for the copies.
+inline constexpr const char* copy_folder_needed_text =
+    "--format exif writes geotagged copies of the photos into a folder: give the folder with -o "
+    "FOLDER (never the photos folder)";
+
+// The usage error for a --format that is none of --geotag's.
+std::string format_choice_text(const std::string& format);
 
 // Pairs the photos of a folder with the observation file's time marks as --photos pairs them,
 // gives each matched photo the row of the positioning result at its own mark's time and writes
-// the reference file (whole or not at all; nothing when nothing can be placed), the summary to
-// err. Returns the exit status: 0 when every photo got a position and every row and mark found
-// its partner, 1 when some did not or the run stopped with a warning. Throws std::runtime_error
-// when a file cannot be read or written, or the output would replace an input.
+// the reference or KML file (whole or not at all; nothing when nothing can be placed) or a
+// geotagged copy of each placed photo into the output folder (a photo the writer refuses is
+// named and not copied), the summary to err. Returns the exit status: 0 when every photo got a
+// position (and its copy) and every row and mark found its partner, 1 when some did not or the
+// run stopped with a warning. Throws std::runtime_error when a file cannot be read or written, or
+// the output would replace an input.
 int run_geotag(const geotag_request& request, const run_context& context, std::FILE* out,
                std::FILE* err);
 

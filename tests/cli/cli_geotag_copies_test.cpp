@@ -1,0 +1,392 @@
+// --geotag writing geotagged copies of the photos (--format exif) and a KML file of their
+// positions (--format kml), on the example flight whose truth is known: 99 photos, the positioning
+// result lacks the marks of DJI_0034.JPG and DJI_0065.JPG. The copies are read back with exiftool
+// where it is installed.
+
+#include "cli_main.hpp"
+#include "cli_photos.hpp"
+#include "cli_support.hpp"
+#include "geotag_flight.hpp"
+#include "photo_bytes.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool has_exiftool() {
+#ifdef _WIN32
+    return false;
+#else
+    return fs::exists("/usr/bin/exiftool");
+#endif
+}
+
+// A position as a reference CSV row or exiftool gives it.
+struct read_position {
+    double latitude = 0, longitude = 0, height = 0;
+};
+
+// The comma-separated fields of a line.
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == ',')
+            fields.emplace_back();
+        else if (c != '\n' && c != '\r')
+            fields.back().push_back(c);
+    }
+    return fields;
+}
+
+// The reference CSV's rows: photo name to its position.
+std::map<std::string, read_position> positions_of_csv(const std::string& csv) {
+    std::map<std::string, read_position> positions;
+    const std::vector<std::string> lines = lf_lines(csv);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = fields_of(lines[i]);
+        positions[f.at(0)] = {std::stod(f.at(1)), std::stod(f.at(2)), std::stod(f.at(3))};
+    }
+    return positions;
+}
+
+// exiftool's reading of the GPS position of every file in a folder, by file name.
+std::map<std::string, read_position> exiftool_positions(const fs::path& folder) {
+    const auto [status, printed] =
+        run_program({"/usr/bin/exiftool", "-n", "-csv", "-GPSLatitude", "-GPSLatitudeRef",
+                     "-GPSLongitude", "-GPSAltitude", "-GPSAltitudeRef", folder.string()});
+    EXPECT_EQ(status, 0) << printed.substr(0, 400);
+    std::map<std::string, read_position> positions;
+    for (const std::string& line : lf_lines(printed)) {
+        const std::vector<std::string> f = fields_of(line);
+        if (f.size() != 6 || f[0] == "SourceFile" || f[1].empty()) continue;
+        // Unsigned values with their refs: north and above the ellipsoid for this flight.
+        EXPECT_EQ(f[2], "N") << line;
+        EXPECT_EQ(f[5], "0") << line;
+        positions[fs::path(f[0]).filename().string()] = {std::stod(f[1]), std::stod(f[3]),
+                                                         std::stod(f[4])};
+    }
+    return positions;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> contents_of(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : files_in(folder))
+        contents[name] = read_bytes((folder / name).string());
+    return contents;
+}
+
+class GeotagCopies : public ::testing::Test {
+  protected:
+    temp_folder folder;
+    std::string obs = folder / "photo_flight.obs";
+    std::string photos = folder / "photo_flight_photos";
+    std::string pos = folder / "photo_flight_events.pos";
+    std::map<std::string, std::string> originals;
+
+    GeotagCopies() {
+        const fs::path examples = std::string(TESSIVANE_SOURCE_DIR) + "/examples";
+        for (const char* name : {"photo_flight.obs", "photo_flight_events.pos"})
+            fs::copy_file(examples / name, folder.path() / name);
+        fs::copy(examples / "photo_flight_photos", folder.path() / "photo_flight_photos");
+        originals = contents_of(photos);
+    }
+
+    cli_result geotag(const std::string& format, const std::string& output,
+                      const std::string& positions = "") {
+        return run_cli_with({"--geotag", positions.empty() ? pos : positions, "--photos", photos,
+                             "--format", format, "-o", output, obs});
+    }
+
+    // The positions the reference CSV gives the photos.
+    std::map<std::string, read_position> reference() {
+        const cli_result csv = run_cli_with({"--geotag", pos, "--photos", photos, obs});
+        EXPECT_EQ(csv.status, cli_warning) << csv.err;
+        return positions_of_csv(csv.out);
+    }
+
+    void expect_inputs_unchanged() {
+        EXPECT_EQ(contents_of(photos), originals);
+        const fs::path examples = std::string(TESSIVANE_SOURCE_DIR) + "/examples";
+        EXPECT_EQ(read_bytes(pos), read_bytes((examples / "photo_flight_events.pos").string()));
+        EXPECT_EQ(read_bytes(obs), read_bytes((examples / "photo_flight.obs").string()));
+    }
+};
+
+} // namespace
+
+// A copy of each placed photo, and only of those, in a folder made for them; exiftool reads
+// each copy's position as the reference file gives it, to 1e-9 degrees and 1 mm, and the
+// photo's own tags as they were.
+TEST_F(GeotagCopies, EveryPlacedPhotoGetsACopyWithItsOwnPosition) {
+    const std::string copies = folder / "out/geotagged";
+    const cli_result result = geotag("exif", copies);
+    EXPECT_EQ(result.status, cli_warning) << result.err; // two photos without a position
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.473800 was not "
+                              "solved\nDJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.522300 "
+                              "was not solved\npositions given: 97 of 99 photos\n"
+                              "geotagged copies of 97 photos written to " +
+                              copies + "\n"),
+              std::string::npos)
+        << result.err;
+    const std::map<std::string, read_position> placed = reference();
+    ASSERT_EQ(placed.size(), 97u);
+    std::vector<std::string> placed_names;
+    for (const auto& [name, position] : placed)
+        placed_names.push_back(name);
+    EXPECT_EQ(files_in(copies), placed_names);
+    expect_inputs_unchanged();
+    // Each copy holds its photo's image data, from its start of scan (FF DA, which the
+    // entropy-coded data cannot hold) to its end.
+    const std::string start_of_scan("\xff\xda", 2);
+    for (const std::string& name : placed_names) {
+        const std::string copy = read_bytes(copies + "/" + name);
+        const std::string& photo = originals.at(name);
+        ASSERT_NE(photo.rfind(start_of_scan), std::string::npos) << name;
+        EXPECT_EQ(copy.substr(copy.rfind(start_of_scan)), photo.substr(photo.rfind(start_of_scan)))
+            << name;
+        EXPECT_GT(copy.rfind(start_of_scan), photo.rfind(start_of_scan)) << name;
+    }
+
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    const std::map<std::string, read_position> read = exiftool_positions(copies);
+    ASSERT_EQ(read.size(), placed.size());
+    for (const auto& [name, expected] : placed) {
+        const read_position& got = read.at(name);
+        EXPECT_NEAR(got.latitude, expected.latitude, 1e-9) << name;
+        EXPECT_NEAR(got.longitude, expected.longitude, 1e-9) << name;
+        EXPECT_NEAR(got.height, expected.height, 0.001) << name;
+    }
+    const auto tags = [](const std::string& file) {
+        return run_program({"/usr/bin/exiftool", "-n", "-s", "-DateTimeOriginal",
+                            "-SubSecTimeOriginal", "-Model", file});
+    };
+    EXPECT_EQ(tags(copies + "/DJI_0042.JPG"), tags(photos + "/DJI_0042.JPG"));
+}
+
+// A file in the folder that is no copy of the photo is not replaced: the photo is named and not
+// copied, the others are. A second run replaces its own earlier copies with the new positions.
+TEST_F(GeotagCopies, AnUnrelatedFileStaysAndARerunReplacesItsOwnCopies) {
+    const std::string copies = folder / "copies";
+    fs::create_directory(copies);
+    const std::string unrelated = originals.at("DJI_0003.JPG");
+    write_bytes(copies + "/DJI_0002.JPG", unrelated);
+    write_bytes(copies + "/notes.txt", "mine\n");
+
+    // A first run from other positions: the same rows a kilometre further north.
+    std::string moved = read_bytes(pos);
+    for (std::size_t at = moved.find("  47.3"); at != std::string::npos;
+         at = moved.find("  47.3", at + 1))
+        moved[at + 5] = '4';
+    write_bytes(folder / "moved_events.pos", moved);
+    cli_result result = geotag("exif", copies, folder / "moved_events.pos");
+    EXPECT_EQ(result.status, cli_warning);
+    // The file named as the writer names it (with the platform's separator before the name).
+    const std::string refused = "DJI_0002.JPG is there already and is no earlier copy of it: "
+                                "not copied\n";
+    EXPECT_NE(result.err.find(refused + "geotagged copies of 96 photos written to " + copies),
+              std::string::npos)
+        << result.err;
+    const std::map<std::string, std::string> first = contents_of(copies);
+
+    result = geotag("exif", copies);
+    EXPECT_EQ(result.status, cli_warning);
+    EXPECT_NE(result.err.find("\nDJI_0002.JPG: " + copies), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(refused + "geotagged copies of 96 photos written to " + copies),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(read_bytes(copies + "/DJI_0002.JPG"), unrelated);
+    EXPECT_EQ(read_bytes(copies + "/notes.txt"), "mine\n");
+
+    // Every earlier copy now holds what a run into an empty folder writes.
+    const std::string fresh = folder / "fresh";
+    EXPECT_EQ(geotag("exif", fresh).status, cli_warning);
+    const std::map<std::string, std::string> second = contents_of(copies);
+    std::size_t compared = 0;
+    for (const auto& [name, bytes] : contents_of(fresh)) {
+        if (name == "DJI_0002.JPG") continue;
+        EXPECT_EQ(second.at(name), bytes) << name;
+        EXPECT_NE(first.at(name), bytes) << name << " kept its first position";
+        ++compared;
+    }
+    EXPECT_EQ(compared, 96u);
+    expect_inputs_unchanged();
+}
+
+// Outputs that are inputs, or not a folder, are refused before anything is written; --format
+// exif without a folder is bad usage.
+TEST_F(GeotagCopies, RefusedFoldersWriteNothing) {
+    write_bytes(folder / "a_file", "kept\n");
+    const struct {
+        std::string output;
+        int status;
+        std::string says;
+    } cases[] = {
+        {photos, cli_failed, " (the photos folder): give another"},
+        {folder / "photo_flight_photos/.", cli_failed, " (the photos folder): give another"},
+        {folder / "photo_flight_photos/../photo_flight_photos", cli_failed, "the photos folder"},
+        {pos, cli_failed, " (the positioning result): give another"},
+        {obs, cli_failed, " (the observation file): give another"},
+        {folder / "a_file", cli_failed,
+         folder / "a_file" + " is not a folder: --format exif writes geotagged copies"},
+        {"-", cli_usage, copy_folder_needed_text},
+        {"", cli_usage, copy_folder_needed_text},
+    };
+    for (const auto& c : cases) {
+        const cli_result result = geotag("exif", c.output);
+        EXPECT_EQ(result.status, c.status) << c.output;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    const cli_result without_o =
+        run_cli_with({"--geotag", pos, "--photos", photos, "--format", "exif", obs});
+    EXPECT_EQ(without_o.status, cli_usage);
+    EXPECT_TRUE(without_o.err.starts_with("tessivane-cli: " + std::string(copy_folder_needed_text)))
+        << without_o.err;
+    EXPECT_EQ(files_in(folder.path()),
+              (std::vector<std::string>{"a_file", "photo_flight.obs", "photo_flight_events.pos",
+                                        "photo_flight_photos"}));
+    EXPECT_EQ(read_bytes(folder / "a_file"), "kept\n");
+    expect_inputs_unchanged();
+}
+
+// A positioning result that places nothing makes no folder.
+TEST_F(GeotagCopies, APositioningResultThatPlacesNothingMakesNoFolder) {
+    write_bytes(folder / "empty_events.pos", pos_header());
+    const cli_result result = geotag("exif", folder / "copies", folder / "empty_events.pos");
+    EXPECT_EQ(result.status, cli_warning);
+    EXPECT_NE(result.err.find("holds no position rows"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(folder.path() / "copies"));
+}
+
+// Whether the XML's elements close in order, each start tag with its end tag.
+bool elements_balance(const std::string& xml) {
+    std::vector<std::string> open;
+    for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        const std::size_t end = xml.find('>', at);
+        if (end == std::string::npos) return false;
+        const std::string tag = xml.substr(at + 1, end - at - 1);
+        if (tag.starts_with("?") || tag.ends_with("/")) continue;
+        if (tag.starts_with("/")) {
+            if (open.empty() || open.back() != tag.substr(1)) return false;
+            open.pop_back();
+        } else {
+            open.push_back(tag.substr(0, tag.find(' ')));
+        }
+    }
+    return open.empty();
+}
+
+// The KML file holds a placemark for each placed photo at the reference file's position, with
+// its mark, residual and status; standard output or a file, as the reference file.
+TEST_F(GeotagCopies, KmlHoldsAPlacemarkForEachPlacedPhoto) {
+    const cli_result printed =
+        run_cli_with({"--geotag", pos, "--photos", photos, "--format", "kml", obs});
+    EXPECT_EQ(printed.status, cli_warning);
+    EXPECT_NE(printed.err.find("positions given: 97 of 99 photos\nKML of 97 photos written to "
+                               "standard output\n"),
+              std::string::npos)
+        << printed.err;
+    const std::string& kml = printed.out;
+    EXPECT_TRUE(kml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "));
+    EXPECT_NE(kml.find("<name>photo_flight_photos</name>"), std::string::npos);
+    EXPECT_TRUE(elements_balance(kml));
+    const std::map<std::string, read_position> placed = reference();
+    std::size_t placemarks = 0;
+    for (std::size_t at = kml.find("<Placemark>"); at != std::string::npos;
+         at = kml.find("<Placemark>", at + 1)) {
+        ++placemarks;
+        const std::size_t name = kml.find("<name>", at) + 6;
+        const std::string photo = kml.substr(name, kml.find("</name>", name) - name);
+        ASSERT_TRUE(placed.count(photo)) << photo;
+        const std::size_t point = kml.find("<coordinates>", at) + 13;
+        const std::vector<std::string> lon_lat =
+            fields_of(kml.substr(point, kml.find("</coordinates>", point) - point));
+        ASSERT_EQ(lon_lat.size(), 2u);
+        EXPECT_NEAR(std::stod(lon_lat[0]), placed.at(photo).longitude, 1e-9) << photo;
+        EXPECT_NEAR(std::stod(lon_lat[1]), placed.at(photo).latitude, 1e-9) << photo;
+    }
+    EXPECT_EQ(placemarks, 97u);
+    // The truth: DJI_0049 has mark 51 (the photo of mark 50 was never saved).
+    EXPECT_NE(kml.find("<name>DJI_0049.JPG</name>\n      <description>mark 51, residual "),
+              std::string::npos);
+    EXPECT_EQ(kml.find("DJI_0034.JPG"), std::string::npos);
+
+    const cli_result to_file = geotag("kml", folder / "flight.kml");
+    EXPECT_EQ(to_file.status, cli_warning);
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_NE(to_file.err.find("KML of 97 photos written to " + folder / "flight.kml"),
+              std::string::npos);
+    EXPECT_EQ(read_bytes(folder / "flight.kml"), native_text(kml));
+    if (fs::exists("/usr/bin/xmllint")) {
+        const auto [status, said] =
+            run_program({"/usr/bin/xmllint", "--noout", folder / "flight.kml"});
+        EXPECT_EQ(status, 0) << said;
+    }
+    // The inputs are refused as for the reference file.
+    for (const std::string& input : {pos, obs, photos + "/DJI_0001.JPG"}) {
+        const cli_result refused = geotag("kml", input);
+        EXPECT_EQ(refused.status, cli_failed) << input;
+        EXPECT_NE(refused.err.find("would replace"), std::string::npos) << refused.err;
+    }
+    expect_inputs_unchanged();
+}
+
+// A photo the writer refuses is named with its reason and not copied; the run goes on.
+TEST(GeotagCopiesRefused, APhotoThatCannotBeWrittenSafelyIsNamedAndTheOthersCopied) {
+    temp_folder folder;
+    flight_plan plan;
+    plan.marks = 12;
+    const made_flight flight = make_flight(folder.path(), plan);
+    // DJI_0005.JPG again with its own time, its Exif segment too full for the GPS directory.
+    const std::string camera =
+        pos_time_text(flight.mark_times[4] + plan.camera_offset + std::chrono::milliseconds(3 + 5));
+    std::string exif_time = camera.substr(0, 19);
+    std::replace(exif_time.begin(), exif_time.end(), '/', ':');
+    const std::string full =
+        jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker")},
+                                 {text_tag(0x9003, exif_time), text_tag(0x9291, camera.substr(20))},
+                                 {false, 65400})
+                           .bytes);
+    write_bytes(flight.photos + "/DJI_0005.JPG", full);
+    const std::string copies = folder / "copies";
+    const cli_result result = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
+                                            "--format", "exif", "-o", copies, flight.observation});
+    EXPECT_EQ(result.status, cli_warning) << result.err;
+    EXPECT_NE(result.err.find("positions given: 12 of 12 photos\nDJI_0005.JPG: its Exif segment "
+                              "would pass 64 KiB with the GPS directory ("),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(
+        result.err.find(": not copied\ngeotagged copies of 11 photos written to " + copies + "\n"),
+        std::string::npos)
+        << result.err;
+    std::vector<std::string> expected;
+    for (const std::string& name : flight.photo_name)
+        if (name != "DJI_0005.JPG") expected.push_back(name);
+    EXPECT_EQ(files_in(copies), expected);
+    EXPECT_EQ(read_bytes(flight.photos + "/DJI_0005.JPG"), full);
+
+    // A flight where every photo is placed and copied finishes.
+    fs::create_directory(folder.path() / "whole");
+    const made_flight whole = make_flight(folder.path() / "whole", plan);
+    const cli_result complete =
+        run_cli_with({"--geotag", whole.positions, "--photos", whole.photos, "--format", "exif",
+                      "-o", folder / "all", whole.observation});
+    EXPECT_EQ(complete.status, cli_finished) << complete.err;
+    EXPECT_EQ(files_in(folder.path() / "all"), whole.photo_name);
+}
