@@ -331,8 +331,10 @@ TEST(MatchPhotos, PhotoListOutOfOrderKeepsItsIndices) {
     std::vector<camera_mark> marks;
     const int gaps[] = {0, 2, 5, 6, 13, 15, 21};
     for (int g : gaps) {
-        photos.push_back({t + seconds(g) + minutes(90), true, {}});
-        marks.push_back({int(marks.size()) + 1, t + seconds(g), {}});
+        // Sub-seconds that vary, so that they say when the photos were taken.
+        const microseconds at = seconds(g) + milliseconds(37 * g);
+        photos.push_back({t + at + minutes(90), true, {}});
+        marks.push_back({int(marks.size()) + 1, t + at, {}});
     }
     std::reverse(photos.begin(), photos.end());
     const photo_match_result r = match_photos(photos, marks);

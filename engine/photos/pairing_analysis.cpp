@@ -1,0 +1,145 @@
+#include "pairing_analysis.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <tuple>
+
+namespace tessivane::matching {
+
+namespace {
+
+// Prefix maxima over mark indices, growing as photos are taken in order.
+class prefix_most {
+  public:
+    explicit prefix_most(std::size_t size) : tree_(size + 1, 0) {}
+    void raise(std::size_t at, int value) {
+        for (std::size_t i = at + 1; i < tree_.size(); i += i & (~i + 1))
+            tree_[i] = std::max(tree_[i], value);
+    }
+    // The most over indices below `end`.
+    int below(std::size_t end) const {
+        int most = 0;
+        for (std::size_t i = end; i > 0; i -= i & (~i + 1))
+            most = std::max(most, tree_[i]);
+        return most;
+    }
+
+  private:
+    std::vector<int> tree_;
+};
+
+// The pair edges under one offset: for each photo the marks of its window, and for each edge the
+// most pairs of a pairing in time order through it.
+struct edges {
+    std::vector<std::size_t> first_mark, end_mark, first_edge;
+    std::vector<int> through; // longest pairing through each edge
+    int most = 0;
+    bool usable(std::size_t photo, std::size_t mark) const {
+        return through[first_edge[photo] + (mark - first_mark[photo])] == most;
+    }
+};
+
+edges edges_at(const search_space& space, long long offset) {
+    const std::size_t photos = space.photo_start.size(), marks = space.mark.size();
+    edges e;
+    e.first_mark.resize(photos);
+    e.end_mark.resize(photos);
+    e.first_edge.resize(photos + 1);
+    for (std::size_t p = 0; p < photos; ++p) {
+        std::tie(e.first_mark[p], e.end_mark[p]) = marks_in_window(space, p, offset);
+        e.first_edge[p + 1] = e.first_edge[p] + (e.end_mark[p] - e.first_mark[p]);
+    }
+    std::vector<int> before(e.first_edge[photos]), after(e.first_edge[photos]);
+    prefix_most forward(marks);
+    for (std::size_t p = 0; p < photos; ++p) {
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m)
+            before[e.first_edge[p] + m - e.first_mark[p]] = 1 + forward.below(m);
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m)
+            forward.raise(m, before[e.first_edge[p] + m - e.first_mark[p]]);
+    }
+    prefix_most backward(marks); // over reversed mark indices
+    for (std::size_t p = photos; p-- > 0;) {
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m)
+            after[e.first_edge[p] + m - e.first_mark[p]] = 1 + backward.below(marks - 1 - m);
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m)
+            backward.raise(marks - 1 - m, after[e.first_edge[p] + m - e.first_mark[p]]);
+    }
+    e.through.resize(before.size());
+    for (std::size_t k = 0; k < before.size(); ++k) {
+        e.through[k] = before[k] + after[k] - 1;
+        e.most = std::max(e.most, e.through[k]);
+    }
+    return e;
+}
+
+// Photos that some pairing with the most pairs leaves without a mark: those an alternating path
+// reaches from a photo one such pairing leaves out.
+std::vector<bool> can_go_without(const search_space& space, long long offset, const edges& e) {
+    const std::vector<long long> choice = one_best_pairing(space, offset);
+    std::vector<long long> owner(space.mark.size(), -1);
+    for (std::size_t p = 0; p < choice.size(); ++p)
+        if (choice[p] >= 0) owner[std::size_t(choice[p])] = (long long)(p);
+    std::vector<bool> reached(choice.size());
+    std::deque<std::size_t> queue;
+    for (std::size_t p = 0; p < choice.size(); ++p)
+        if (choice[p] < 0) {
+            reached[p] = true;
+            queue.push_back(p);
+        }
+    while (!queue.empty()) {
+        const std::size_t p = queue.front();
+        queue.pop_front();
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m) {
+            const long long q = owner[m];
+            if (q < 0 || reached[std::size_t(q)]) continue;
+            reached[std::size_t(q)] = true;
+            queue.push_back(std::size_t(q));
+        }
+    }
+    return reached;
+}
+
+void merge(photo_fate& fate, photo_fate seen) {
+    if (fate.what == photo_fate::kind::unknown)
+        fate = seen;
+    else if (fate.what != seen.what ||
+             (seen.what == photo_fate::kind::mark && fate.mark != seen.mark))
+        fate.what = photo_fate::kind::undecided;
+}
+
+} // namespace
+
+void add_fates_at(const search_space& space, long long offset, pairing_fates& fates) {
+    const std::size_t photos = space.photo_start.size();
+    fates.photos.resize(photos);
+    fates.mark_in_doubt.resize(space.mark.size());
+    const edges e = edges_at(space, offset);
+    const std::vector<bool> without = can_go_without(space, offset, e);
+    for (std::size_t p = 0; p < photos; ++p) {
+        std::size_t usable = 0, mark = 0;
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m)
+            if (e.usable(p, m)) {
+                ++usable;
+                mark = m;
+            }
+        photo_fate seen;
+        if (usable == 0)
+            seen.what = photo_fate::kind::no_mark;
+        else if (usable == 1 && !without[p])
+            seen = {photo_fate::kind::mark, mark};
+        else
+            seen.what = photo_fate::kind::undecided;
+        merge(fates.photos[p], seen);
+    }
+}
+
+void doubt_marks_at(const search_space& space, long long offset, pairing_fates& fates) {
+    const edges e = edges_at(space, offset);
+    for (std::size_t p = 0; p < space.photo_start.size(); ++p) {
+        if (fates.photos[p].what != photo_fate::kind::undecided) continue;
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m)
+            if (e.usable(p, m)) fates.mark_in_doubt[m] = true;
+    }
+}
+
+} // namespace tessivane::matching

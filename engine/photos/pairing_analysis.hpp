@@ -1,0 +1,32 @@
+#pragma once
+
+#include "search_space.hpp"
+
+#include <cstddef>
+#include <vector>
+
+namespace tessivane::matching {
+
+// What the pairings with the most pairs, under every offset looked at, give one photo.
+struct photo_fate {
+    enum class kind : unsigned char { unknown, no_mark, mark, undecided };
+    kind what = kind::unknown;
+    std::size_t mark = 0; // for kind::mark
+};
+
+// The fates of all photos, and for each mark whether some best pairing gives it to a photo whose
+// fate is not that mark.
+struct pairing_fates {
+    std::vector<photo_fate> photos;
+    std::vector<bool> mark_in_doubt;
+};
+
+// Adds what every pairing with the most pairs under one offset gives each photo: its one mark,
+// no mark, or (where such pairings differ) undecided. Fates from earlier offsets that differ make
+// the photo undecided.
+void add_fates_at(const search_space& space, long long offset, pairing_fates& fates);
+
+// Marks every mark that some best pairing under the offset gives to an undecided photo.
+void doubt_marks_at(const search_space& space, long long offset, pairing_fates& fates);
+
+} // namespace tessivane::matching

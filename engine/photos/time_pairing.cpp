@@ -1,0 +1,242 @@
+#include "time_pairing.hpp"
+
+#include "clock_offset.hpp"
+#include "offset_search.hpp"
+#include "photo_order.hpp"
+
+#include <algorithm>
+
+namespace tessivane::matching {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr long long largest_offset = 24LL * 3600 * one_second + one_second;
+constexpr long long largest_rate = 2 * one_second; // per hour
+constexpr long long one_hour = 3600 * one_second;
+// A camera that writes whole seconds writes the second a little after the trigger, or just
+// before it: shutter and timer jitter.
+constexpr long long whole_second_tolerance = 80'000;
+
+// How far a mark may lie from a photo with sub-seconds before the residuals are known: an eighth
+// of the usual time between marks, so a neighbouring mark never fits, within 20 ms and 250 ms.
+long long first_subsecond_tolerance(const mark_times& marks) {
+    std::vector<microseconds> gaps;
+    for (std::size_t m = 1; m < marks.size(); ++m)
+        gaps.push_back(marks[m] - marks[m - 1]);
+    if (gaps.empty()) return 250'000;
+    const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    return std::clamp<long long>(middle->count() / 8, 20'000, 250'000);
+}
+
+struct clock_try {
+    long long rate = 0;
+    search_space space;
+    best_offsets found;
+};
+
+search_space space_for(const std::vector<dated_photo>& photos, const mark_times& marks,
+                       long long rate, long long tolerance) {
+    search_space s;
+    s.tolerance = tolerance;
+    // A whole second from the origin is a whole second of photo time.
+    const date_time origin = floor<seconds>(marks.front());
+    for (const dated_photo& p : photos) {
+        s.photo_start.push_back((p.time - origin).count());
+        s.photo_width.push_back(p.whole_second ? one_second : 0);
+    }
+    for (date_time m : marks) {
+        const long long since = (m - origin).count();
+        s.mark.push_back(since + since * rate / one_hour);
+    }
+    return s;
+}
+
+clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& marks, long long rate,
+                    long long tolerance) {
+    clock_try t{rate, space_for(photos, marks, rate, tolerance), {}};
+    t.found = search_offsets(t.space, largest_offset);
+    return t;
+}
+
+long long middle_offset(const clock_try& t) {
+    return t.found.offsets[t.found.offsets.size() / 2];
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> pairs_at_middle(const clock_try& t) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    const std::vector<long long> choice = one_best_pairing(t.space, middle_offset(t));
+    for (std::size_t p = 0; p < choice.size(); ++p)
+        if (choice[p] >= 0) pairs.emplace_back(p, std::size_t(choice[p]));
+    return pairs;
+}
+
+long long median(std::vector<long long> values) {
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// How much faster than the try's rate the pairs say the camera clock runs (per hour): the median
+// slope between the middles of eight stretches of pairs, which a stretch paired one shot off
+// does not move.
+long long rate_correction(const clock_try& t) {
+    const auto pairs = pairs_at_middle(t);
+    constexpr std::size_t stretches = 8;
+    if (pairs.size() < 2 * stretches) return 0;
+    std::vector<long long> at, value;
+    for (std::size_t k = 0; k < stretches; ++k) {
+        std::vector<long long> times, differences;
+        for (std::size_t i = k * pairs.size() / stretches; i < (k + 1) * pairs.size() / stretches;
+             ++i) {
+            const auto [p, m] = pairs[i];
+            times.push_back(t.space.mark[m]);
+            differences.push_back(t.space.photo_start[p] + t.space.photo_width[p] / 2 -
+                                  t.space.mark[m]);
+        }
+        at.push_back(median(times));
+        value.push_back(median(differences));
+    }
+    std::vector<long long> slopes;
+    for (std::size_t i = 0; i < stretches; ++i)
+        for (std::size_t j = i + 1; j < stretches; ++j)
+            if (at[j] - at[i] > 60 * one_second)
+                slopes.push_back((value[j] - value[i]) * one_hour / (at[j] - at[i]));
+    return slopes.empty() ? 0 : median(slopes);
+}
+
+// The spread of the residuals of sub-second pairs: the tolerance that keeps them and tells a
+// bounce tens of milliseconds away from the true mark.
+long long residual_tolerance(const clock_try& t) {
+    std::vector<long long> residuals;
+    const long long offset = middle_offset(t);
+    for (const auto& [p, m] : pairs_at_middle(t))
+        if (t.space.photo_width[p] == 0)
+            residuals.push_back(t.space.photo_start[p] - t.space.mark[m] - offset);
+    if (residuals.size() < 8) return t.space.tolerance;
+    const long long centre = median(residuals);
+    for (long long& r : residuals)
+        r = std::abs(r - centre);
+    std::sort(residuals.begin(), residuals.end());
+    const long long high = residuals[residuals.size() * 98 / 100];
+    return std::min(t.space.tolerance, std::max<long long>(3 * high + 2'000, 4'000));
+}
+
+long long span_of(const mark_times& marks) {
+    return std::max<long long>((marks.back() - marks.front()).count(), one_second);
+}
+
+} // namespace
+
+time_pairing pair_by_time(const std::vector<dated_photo>& photos,
+                          const std::vector<std::size_t>& tie_group, const mark_times& marks) {
+    time_pairing result;
+    const bool all_whole = std::all_of(photos.begin(), photos.end(),
+                                       [](const dated_photo& p) { return p.whole_second; });
+    long long tolerance = all_whole ? whole_second_tolerance : first_subsecond_tolerance(marks);
+    clock_try chosen = try_clock(photos, marks, 0, tolerance);
+    if (chosen.found.pairs == 0) return result;
+    const long long span = span_of(marks);
+
+    // The rate: refined while the pairs say the clock drifts by more than a quarter of the
+    // tolerance over the flight and the refined rate pairs more.
+    for (int round = 0; round < 4; ++round) {
+        const long long correction = rate_correction(chosen);
+        if (std::abs(correction) * span / one_hour < tolerance / 4) break;
+        const long long rate = std::clamp(chosen.rate + correction, -largest_rate, largest_rate);
+        if (rate == chosen.rate) break;
+        clock_try refined = try_clock(photos, marks, rate, tolerance);
+        if (refined.found.pairs <= chosen.found.pairs) break;
+        chosen = std::move(refined);
+    }
+    if (!all_whole) {
+        const long long tighter = residual_tolerance(chosen);
+        if (tighter < tolerance) {
+            clock_try tight = try_clock(photos, marks, chosen.rate, tighter);
+            if (tight.found.pairs * 100 >= chosen.found.pairs * 98) {
+                chosen = std::move(tight);
+                tolerance = tighter;
+            }
+        }
+    }
+    // A drifting clock is known only so closely: rates a tolerance's drift over the flight
+    // either way are clocks the data may allow as well.
+    std::vector<clock_try> tries;
+    if (chosen.rate != 0) {
+        const long long step = std::max<long long>(1, tolerance * one_hour / span);
+        const int neighbours = std::abs(chosen.rate) > one_second / 2 ? 2 : 1;
+        for (int k = -neighbours; k <= neighbours; ++k) {
+            if (k == 0) continue;
+            const long long rate = chosen.rate + k * step;
+            if (std::abs(rate) > largest_rate) continue;
+            tries.push_back(try_clock(photos, marks, rate, tolerance));
+        }
+    }
+    std::size_t most = chosen.found.pairs;
+    for (const clock_try& t : tries)
+        most = std::max(most, t.found.pairs);
+    tries.push_back(chosen);
+    std::erase_if(tries, [&](const clock_try& t) { return t.found.pairs != most; });
+    if (chosen.found.pairs != most) chosen = tries.front();
+
+    pairing_fates fates;
+    bool too_many = false;
+    for (const clock_try& t : tries) {
+        too_many = too_many || t.found.too_many;
+        for (long long offset : t.found.offsets)
+            add_fates_at(t.space, offset, fates);
+    }
+    for (const clock_try& t : tries)
+        for (long long offset : t.found.offsets)
+            doubt_marks_at(t.space, offset, fates);
+
+    result.found = true;
+    result.pairs = most;
+    result.tolerance = microseconds(tolerance);
+    result.rate_per_hour = microseconds(chosen.rate);
+    for (long long g : chosen.space.mark)
+        result.clock_marks.push_back(floor<seconds>(marks.front()) + microseconds(g));
+    result.photo_doubt.assign(photos.size(), false);
+    result.mark_doubt = fates.mark_in_doubt;
+    mark_choice choice(photos.size());
+    const std::vector<long long> one = one_best_pairing(chosen.space, middle_offset(chosen));
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        const photo_fate& fate = fates.photos[p];
+        if (too_many || fate.what == photo_fate::kind::undecided) {
+            result.photo_doubt[p] = true;
+            if (one[p] >= 0) choice[p] = std::size_t(one[p]);
+        } else if (fate.what == photo_fate::kind::mark)
+            choice[p] = fate.mark;
+    }
+    if (too_many) result.mark_doubt.assign(marks.size(), true);
+    // Photos of one time whose order nothing tells can swap their marks.
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        if (tie_group[p] == no_tie) continue;
+        bool paired = false;
+        for (std::size_t q = tie_group[p]; q < photos.size() && tie_group[q] == tie_group[p]; ++q)
+            paired = paired || choice[q].has_value() || result.photo_doubt[q];
+        if (!paired) continue;
+        result.photo_doubt[p] = true;
+        if (choice[p]) result.mark_doubt[*choice[p]] = true;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> decided;
+    for (std::size_t p = 0; p < photos.size(); ++p)
+        if (choice[p] && !result.photo_doubt[p]) decided.emplace_back(p, *choice[p]);
+    const microseconds middle(middle_offset(chosen));
+    result.best.offset =
+        fitted_offset(photos, result.clock_marks, decided, middle, microseconds(tolerance));
+    result.best.choice = std::move(choice);
+    result.best.pairs = most;
+    // Offsets a quarter second apart and more belong to different pairings.
+    long long previous = 0;
+    for (long long offset : chosen.found.offsets) {
+        if (result.offsets.empty() || offset - previous > one_second / 4)
+            result.offsets.push_back(microseconds(offset));
+        previous = offset;
+    }
+    return result;
+}
+
+} // namespace tessivane::matching
