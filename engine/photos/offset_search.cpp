@@ -36,26 +36,30 @@ std::vector<long long> window_openings(const search_space& space, long long low,
 
 } // namespace
 
-best_offsets search_offsets(const search_space& space, long long largest_offset) {
+best_offsets search_offsets(const search_space& space, long long largest_offset,
+                            std::size_t slack) {
     best_offsets found;
+    std::vector<std::pair<long long, std::size_t>> counted; // offsets within the slack so far
     std::vector<offset_range_bound> heap = bounds_by_second(space, first_cell, largest_offset);
     std::make_heap(heap.begin(), heap.end(), smaller_bound);
+    const auto worth_looking = [&](std::size_t bound) {
+        return bound > 0 && bound + slack >= found.pairs;
+    };
     while (!heap.empty()) {
         std::pop_heap(heap.begin(), heap.end(), smaller_bound);
         const offset_range_bound range = heap.back();
         heap.pop_back();
-        if (range.bound < found.pairs || range.bound == 0) break;
+        if (!worth_looking(range.bound)) break;
         if (range.offset_high - range.offset_low <= last_cell) {
             for (long long offset : window_openings(space, range.offset_low, range.offset_high)) {
                 const std::size_t pairs = most_pairs(space, offset, offset);
-                if (pairs == 0 || pairs < found.pairs) continue;
+                if (!worth_looking(pairs)) continue;
                 if (pairs > found.pairs) {
                     found.pairs = pairs;
-                    found.offsets.clear();
-                    found.too_many = false;
+                    std::erase_if(counted, [&](const auto& c) { return c.second + slack < pairs; });
                 }
-                if (found.offsets.size() < most_best_offsets)
-                    found.offsets.push_back(offset);
+                if (counted.size() < 2 * most_best_offsets)
+                    counted.emplace_back(offset, pairs);
                 else
                     found.too_many = true;
             }
@@ -65,14 +69,16 @@ best_offsets search_offsets(const search_space& space, long long largest_offset)
         for (const auto& [low, high] :
              {std::pair{range.offset_low, middle}, std::pair{middle + 1, range.offset_high}}) {
             const std::size_t bound = std::min(range.bound, most_pairs(space, low, high));
-            if (bound == 0 || bound < found.pairs) continue;
+            if (!worth_looking(bound)) continue;
             heap.push_back({low, high, bound});
             std::push_heap(heap.begin(), heap.end(), smaller_bound);
         }
     }
-    std::sort(found.offsets.begin(), found.offsets.end());
-    found.offsets.erase(std::unique(found.offsets.begin(), found.offsets.end()),
-                        found.offsets.end());
+    std::sort(counted.begin(), counted.end());
+    counted.erase(std::unique(counted.begin(), counted.end()), counted.end());
+    for (const auto& [offset, pairs] : counted)
+        (pairs == found.pairs ? found.offsets : found.near_offsets).push_back(offset);
+    if (found.offsets.size() > most_best_offsets) found.too_many = true;
     return found;
 }
 

@@ -133,6 +133,30 @@ void add_fates_at(const search_space& space, long long offset, pairing_fates& fa
     }
 }
 
+void add_rival_at(const search_space& space, long long offset, bool far, pairing_fates& fates) {
+    const edges e = edges_at(space, offset);
+    const std::vector<bool> without = can_go_without(space, offset, e);
+    std::vector<bool> mark_taken(space.mark.size());
+    for (std::size_t p = 0; p < space.photo_start.size(); ++p)
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m)
+            if (e.usable(p, m)) mark_taken[m] = true;
+    for (std::size_t p = 0; p < space.photo_start.size(); ++p) {
+        photo_fate& fate = fates.photos[p];
+        if (fate.what != photo_fate::kind::mark) continue;
+        bool own = false;
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m) {
+            if (!e.usable(p, m)) continue;
+            if (m != fate.mark) fate.what = photo_fate::kind::undecided;
+            own = own || m == fate.mark;
+        }
+        // A rival that leaves the photo out may be the truth that has no mark for it: when it
+        // gives the photo's mark to another photo, or is another clock altogether. Next to the
+        // best clocks a rival that only lost the photo's mark off the window's edge is no threat.
+        if ((!own || without[p]) && (far || mark_taken[fate.mark]))
+            fate.what = photo_fate::kind::undecided;
+    }
+}
+
 void doubt_marks_at(const search_space& space, long long offset, pairing_fates& fates) {
     const edges e = edges_at(space, offset);
     for (std::size_t p = 0; p < space.photo_start.size(); ++p) {

@@ -26,6 +26,11 @@ struct pairing_fates {
 // the photo undecided.
 void add_fates_at(const search_space& space, long long offset, pairing_fates& fates);
 
+// Makes undecided every photo that a pairing with the most pairs under this offset (a near rival
+// of the best) can give a mark other than its fate's, or leaves without a mark while giving its
+// mark to another photo or lying `far` from every best offset.
+void add_rival_at(const search_space& space, long long offset, bool far, pairing_fates& fates);
+
 // Marks every mark that some best pairing under the offset gives to an undecided photo.
 void doubt_marks_at(const search_space& space, long long offset, pairing_fates& fates);
 

@@ -57,7 +57,12 @@ search_space space_for(const std::vector<dated_photo>& photos, const mark_times&
 clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& marks, long long rate,
                     long long tolerance) {
     clock_try t{rate, space_for(photos, marks, rate, tolerance), {}};
-    t.found = search_offsets(t.space, largest_offset);
+    // A whole second takes in, near its edges, the mark of the shot before or after it: where a
+    // photo and a trigger are lost near each other, a neighbour's mark makes one pair more than
+    // the truth does. So the best pairings of every clock that pairs one fewer are rivals too.
+    const bool all_whole = std::all_of(t.space.photo_width.begin(), t.space.photo_width.end(),
+                                       [](long long w) { return w > 0; });
+    t.found = search_offsets(t.space, largest_offset, all_whole ? 1 : 0);
     return t;
 }
 
@@ -189,8 +194,22 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             add_fates_at(t.space, offset, fates);
     }
     for (const clock_try& t : tries)
+        for (long long offset : t.found.near_offsets) {
+            // Near offsets within a quarter second of a best one are the same clock.
+            const auto after =
+                std::lower_bound(t.found.offsets.begin(), t.found.offsets.end(), offset);
+            bool far = true;
+            if (after != t.found.offsets.end() && *after - offset <= one_second / 4) far = false;
+            if (after != t.found.offsets.begin() && offset - *(after - 1) <= one_second / 4)
+                far = false;
+            add_rival_at(t.space, offset, far, fates);
+        }
+    for (const clock_try& t : tries) {
         for (long long offset : t.found.offsets)
             doubt_marks_at(t.space, offset, fates);
+        for (long long offset : t.found.near_offsets)
+            doubt_marks_at(t.space, offset, fates);
+    }
 
     result.found = true;
     result.pairs = most;
