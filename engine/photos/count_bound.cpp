@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <stdexcept>
 
@@ -10,37 +9,62 @@ namespace tessivane::matching {
 
 namespace {
 
-using complex = std::complex<double>;
-
 // Longest series the bounds are taken over: beyond it the photos or marks span weeks.
 constexpr std::size_t longest_series = std::size_t(1) << 23;
 
-void fft(std::vector<complex>& a, bool inverse) {
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const double angle = 2 * std::numbers::pi / double(len) * (inverse ? 1 : -1);
-        const complex step(std::cos(angle), std::sin(angle));
-        for (std::size_t i = 0; i < n; i += len) {
-            complex w(1);
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const complex u = a[i + k], v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= step;
-            }
+// A series of complex numbers kept as two arrays: plain arithmetic, no library calls per product.
+struct series {
+    std::vector<double> re, im;
+    explicit series(std::size_t n) : re(n), im(n) {}
+};
+
+// An iterative radix-2 transform with its twiddles worked out once.
+class transform {
+  public:
+    explicit transform(std::size_t n) : n_(n), cos_(n / 2), sin_(n / 2) {
+        for (std::size_t k = 0; k < n / 2; ++k) {
+            const double angle = 2 * std::numbers::pi * double(k) / double(n);
+            cos_[k] = std::cos(angle);
+            sin_[k] = std::sin(angle);
         }
     }
-    if (inverse)
-        for (complex& x : a)
-            x /= double(n);
-}
+    void operator()(series& a, bool inverse) const {
+        for (std::size_t i = 1, j = 0; i < n_; ++i) {
+            std::size_t bit = n_ >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            if (i < j) {
+                std::swap(a.re[i], a.re[j]);
+                std::swap(a.im[i], a.im[j]);
+            }
+        }
+        const double sign = inverse ? 1.0 : -1.0;
+        for (std::size_t len = 2; len <= n_; len <<= 1) {
+            const std::size_t half = len / 2, stride = n_ / len;
+            for (std::size_t i = 0; i < n_; i += len)
+                for (std::size_t k = 0; k < half; ++k) {
+                    const double wr = cos_[k * stride], wi = sign * sin_[k * stride];
+                    const std::size_t u = i + k, v = i + k + half;
+                    const double xr = a.re[v] * wr - a.im[v] * wi;
+                    const double xi = a.re[v] * wi + a.im[v] * wr;
+                    a.re[v] = a.re[u] - xr;
+                    a.im[v] = a.im[u] - xi;
+                    a.re[u] += xr;
+                    a.im[u] += xi;
+                }
+        }
+        if (inverse)
+            for (std::size_t i = 0; i < n_; ++i) {
+                a.re[i] /= double(n_);
+                a.im[i] /= double(n_);
+            }
+    }
+
+  private:
+    std::size_t n_;
+    std::vector<double> cos_, sin_;
+};
 
 } // namespace
 
@@ -76,11 +100,12 @@ std::vector<offset_range_bound> bounds_by_second(const search_space& space, long
         throw std::runtime_error("the photos and marks span too long a time to be matched");
 
     // min(a, b) is the number of levels t >= 1 that both reach: one correlation per level.
-    std::vector<std::vector<complex>> photo_levels;
+    const transform fft(n);
+    std::vector<series> photo_levels;
     for (int t = 1; t <= levels; ++t) {
-        std::vector<complex> a(n);
+        series a(n);
         for (long long i = 0; i < photo_span; ++i)
-            a[std::size_t(i)] = photos_in[std::size_t(i)] >= t ? 1.0 : 0.0;
+            a.re[std::size_t(i)] = photos_in[std::size_t(i)] >= t ? 1.0 : 0.0;
         fft(a, false);
         photo_levels.push_back(std::move(a));
     }
@@ -93,19 +118,23 @@ std::vector<offset_range_bound> bounds_by_second(const search_space& space, long
             for (long long j = from; j <= to; ++j)
                 ++marks_in[std::size_t(j - first_reach)];
         }
-        std::vector<complex> sum(n);
+        series sum(n), b(n);
         for (int t = 1; t <= levels; ++t) {
-            std::vector<complex> b(n);
+            std::fill(b.re.begin(), b.re.end(), 0.0);
+            std::fill(b.im.begin(), b.im.end(), 0.0);
             for (long long i = 0; i < mark_span; ++i)
-                b[std::size_t(mark_span - 1 - i)] = marks_in[std::size_t(i)] >= t ? 1.0 : 0.0;
+                b.re[std::size_t(mark_span - 1 - i)] = marks_in[std::size_t(i)] >= t ? 1.0 : 0.0;
             fft(b, false);
-            for (std::size_t k = 0; k < n; ++k)
-                sum[k] += photo_levels[std::size_t(t - 1)][k] * b[k];
+            const series& a = photo_levels[std::size_t(t - 1)];
+            for (std::size_t k = 0; k < n; ++k) {
+                sum.re[k] += a.re[k] * b.re[k] - a.im[k] * b.im[k];
+                sum.im[k] += a.re[k] * b.im[k] + a.im[k] * b.re[k];
+            }
         }
         fft(sum, true);
         // sum[i] = photo seconds s against mark seconds j with s - j = K, a whole-second shift.
         for (std::size_t i = 0; i < std::size_t(photo_span + mark_span - 1); ++i) {
-            const long long bound = std::llround(sum[i].real());
+            const long long bound = std::llround(sum.re[i]);
             if (bound <= 0) continue;
             const long long shift = first_second - first_reach - (mark_span - 1) + (long long)(i);
             const long long low = shift * one_second + phase;

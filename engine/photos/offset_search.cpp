@@ -9,7 +9,7 @@ namespace tessivane::matching {
 namespace {
 
 // The bounds start on ranges of this width within each second.
-constexpr long long first_cell = 50'000;
+constexpr long long first_cell = 100'000;
 // Ranges this narrow have their window openings counted one by one.
 constexpr long long last_cell = 2'000;
 // More offsets with the most pairs than this are not compared: nothing is decided.

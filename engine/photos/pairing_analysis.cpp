@@ -45,9 +45,20 @@ edges edges_at(const search_space& space, long long offset) {
     e.first_mark.resize(photos);
     e.end_mark.resize(photos);
     e.first_edge.resize(photos + 1);
+    // Windows open and close in photo order.
+    std::size_t first = 0, end = 0;
     for (std::size_t p = 0; p < photos; ++p) {
-        std::tie(e.first_mark[p], e.end_mark[p]) = marks_in_window(space, p, offset);
-        e.first_edge[p + 1] = e.first_edge[p] + (e.end_mark[p] - e.first_mark[p]);
+        const long long low = space.photo_start[p] - space.tolerance - offset;
+        const long long high =
+            space.photo_start[p] + space.photo_width[p] + space.tolerance - offset;
+        while (first < marks && space.mark[first] < low)
+            ++first;
+        end = std::max(end, first);
+        while (end < marks && space.mark[end] <= high)
+            ++end;
+        e.first_mark[p] = first;
+        e.end_mark[p] = end;
+        e.first_edge[p + 1] = e.first_edge[p] + (end - first);
     }
     std::vector<int> before(e.first_edge[photos]), after(e.first_edge[photos]);
     prefix_most forward(marks);
@@ -107,13 +118,37 @@ void merge(photo_fate& fate, photo_fate seen) {
         fate.what = photo_fate::kind::undecided;
 }
 
+// Notes which photos the usable pairs give each mark.
+void note_mark_users(const edges& e, pairing_fates& fates) {
+    for (std::size_t p = 0; p < e.first_mark.size(); ++p)
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m) {
+            if (!e.usable(p, m)) continue;
+            if (fates.mark_user[m] < 0)
+                fates.mark_user[m] = (long long)(p);
+            else if (fates.mark_user[m] != (long long)(p))
+                fates.mark_shared[m] = true;
+        }
+}
+
+void make_room(const search_space& space, pairing_fates& fates) {
+    fates.photos.resize(space.photo_start.size());
+    fates.mark_user.resize(space.mark.size(), -1);
+    fates.mark_shared.resize(space.mark.size());
+}
+
 } // namespace
+
+bool pairing_fates::mark_in_doubt(std::size_t mark) const {
+    if (mark_user[mark] < 0) return false;
+    const photo_fate& user = photos[std::size_t(mark_user[mark])];
+    return mark_shared[mark] || user.what != photo_fate::kind::mark || user.mark != mark;
+}
 
 void add_fates_at(const search_space& space, long long offset, pairing_fates& fates) {
     const std::size_t photos = space.photo_start.size();
-    fates.photos.resize(photos);
-    fates.mark_in_doubt.resize(space.mark.size());
+    make_room(space, fates);
     const edges e = edges_at(space, offset);
+    note_mark_users(e, fates);
     const std::vector<bool> without = can_go_without(space, offset, e);
     for (std::size_t p = 0; p < photos; ++p) {
         std::size_t usable = 0, mark = 0;
@@ -134,7 +169,9 @@ void add_fates_at(const search_space& space, long long offset, pairing_fates& fa
 }
 
 void add_rival_at(const search_space& space, long long offset, bool far, pairing_fates& fates) {
+    make_room(space, fates);
     const edges e = edges_at(space, offset);
+    note_mark_users(e, fates);
     const std::vector<bool> without = can_go_without(space, offset, e);
     std::vector<bool> mark_taken(space.mark.size());
     for (std::size_t p = 0; p < space.photo_start.size(); ++p)
@@ -154,15 +191,6 @@ void add_rival_at(const search_space& space, long long offset, bool far, pairing
         // best clocks a rival that only lost the photo's mark off the window's edge is no threat.
         if ((!own || without[p]) && (far || mark_taken[fate.mark]))
             fate.what = photo_fate::kind::undecided;
-    }
-}
-
-void doubt_marks_at(const search_space& space, long long offset, pairing_fates& fates) {
-    const edges e = edges_at(space, offset);
-    for (std::size_t p = 0; p < space.photo_start.size(); ++p) {
-        if (fates.photos[p].what != photo_fate::kind::undecided) continue;
-        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m)
-            if (e.usable(p, m)) fates.mark_in_doubt[m] = true;
     }
 }
 

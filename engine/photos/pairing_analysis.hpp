@@ -14,11 +14,13 @@ struct photo_fate {
     std::size_t mark = 0; // for kind::mark
 };
 
-// The fates of all photos, and for each mark whether some best pairing gives it to a photo whose
-// fate is not that mark.
+// The fates of all photos, and for each mark the photos some pairing looked at gives it to.
 struct pairing_fates {
     std::vector<photo_fate> photos;
-    std::vector<bool> mark_in_doubt;
+    std::vector<long long> mark_user; // a photo some pairing gives the mark to, or -1
+    std::vector<bool> mark_shared;    // more than one photo
+    // Whether some pairing looked at gives the mark to a photo whose fate is not that mark.
+    bool mark_in_doubt(std::size_t mark) const;
 };
 
 // Adds what every pairing with the most pairs under one offset gives each photo: its one mark,
@@ -30,8 +32,5 @@ void add_fates_at(const search_space& space, long long offset, pairing_fates& fa
 // of the best) can give a mark other than its fate's, or leaves without a mark while giving its
 // mark to another photo or lying `far` from every best offset.
 void add_rival_at(const search_space& space, long long offset, bool far, pairing_fates& fates);
-
-// Marks every mark that some best pairing under the offset gives to an undecided photo.
-void doubt_marks_at(const search_space& space, long long offset, pairing_fates& fates);
 
 } // namespace tessivane::matching

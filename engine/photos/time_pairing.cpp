@@ -129,6 +129,36 @@ long long residual_tolerance(const clock_try& t) {
     return std::min(t.space.tolerance, std::max<long long>(3 * high + 2'000, 4'000));
 }
 
+// The offsets (in order) whose pairs are not all pairs of the next offset as well: a pairing
+// under such an offset is one under the next, so the next one says all it does.
+std::vector<long long> undominated(const search_space& space,
+                                   const std::vector<long long>& offsets) {
+    std::vector<long long> kept;
+    for (std::size_t begin = 0; begin < offsets.size();) {
+        // Offsets a second apart and more share no window: look at them apart.
+        std::size_t end = begin + 1;
+        while (end < offsets.size() && offsets[end] - offsets[end - 1] <= one_second)
+            ++end;
+        // Where windows close on a mark (the last offset at which a pair still fits).
+        std::vector<long long> closings;
+        const long long low = offsets[begin], high = offsets[end - 1];
+        for (std::size_t p = 0; p < space.photo_start.size(); ++p) {
+            const long long top = space.photo_start[p] + space.photo_width[p] + space.tolerance;
+            auto it = std::lower_bound(space.mark.begin(), space.mark.end(), top - high);
+            for (; it != space.mark.end() && *it <= top - low; ++it)
+                closings.push_back(top - *it);
+        }
+        std::sort(closings.begin(), closings.end());
+        for (std::size_t k = begin; k + 1 < end; ++k) {
+            const auto closing = std::lower_bound(closings.begin(), closings.end(), offsets[k]);
+            if (closing != closings.end() && *closing < offsets[k + 1]) kept.push_back(offsets[k]);
+        }
+        kept.push_back(offsets[end - 1]);
+        begin = end;
+    }
+    return kept;
+}
+
 long long span_of(const mark_times& marks) {
     return std::max<long long>((marks.back() - marks.front()).count(), one_second);
 }
@@ -190,26 +220,29 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     bool too_many = false;
     for (const clock_try& t : tries) {
         too_many = too_many || t.found.too_many;
-        for (long long offset : t.found.offsets)
+        for (long long offset : undominated(t.space, t.found.offsets))
             add_fates_at(t.space, offset, fates);
     }
-    for (const clock_try& t : tries)
-        for (long long offset : t.found.near_offsets) {
-            // Near offsets within a quarter second of a best one are the same clock.
+    for (const clock_try& t : tries) {
+        // Near offsets within a quarter second of a best one are the same clock.
+        const auto far = [&](long long offset) {
             const auto after =
                 std::lower_bound(t.found.offsets.begin(), t.found.offsets.end(), offset);
-            bool far = true;
-            if (after != t.found.offsets.end() && *after - offset <= one_second / 4) far = false;
-            if (after != t.found.offsets.begin() && offset - *(after - 1) <= one_second / 4)
-                far = false;
-            add_rival_at(t.space, offset, far, fates);
+            if (after != t.found.offsets.end() && *after - offset <= one_second / 4) return false;
+            return after == t.found.offsets.begin() || offset - *(after - 1) > one_second / 4;
+        };
+        const std::vector<long long>& near = t.found.near_offsets;
+        const std::vector<long long> kept = undominated(t.space, near);
+        // A kept offset stands for the dominated ones before it: far if any of them is.
+        std::size_t k = 0;
+        for (long long offset : kept) {
+            bool any_far = false;
+            for (; k < near.size() && near[k] <= offset; ++k)
+                any_far = any_far || far(near[k]);
+            add_rival_at(t.space, offset, any_far, fates);
         }
-    for (const clock_try& t : tries) {
-        for (long long offset : t.found.offsets)
-            doubt_marks_at(t.space, offset, fates);
-        for (long long offset : t.found.near_offsets)
-            doubt_marks_at(t.space, offset, fates);
     }
+    if (fates.photos.empty()) fates.photos.resize(photos.size());
 
     result.found = true;
     result.pairs = most;
@@ -218,7 +251,9 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     for (long long g : chosen.space.mark)
         result.clock_marks.push_back(floor<seconds>(marks.front()) + microseconds(g));
     result.photo_doubt.assign(photos.size(), false);
-    result.mark_doubt = fates.mark_in_doubt;
+    result.mark_doubt.assign(marks.size(), false);
+    for (std::size_t m = 0; m < marks.size(); ++m)
+        result.mark_doubt[m] = !fates.mark_user.empty() && fates.mark_in_doubt(m);
     mark_choice choice(photos.size());
     const std::vector<long long> one = one_best_pairing(chosen.space, middle_offset(chosen));
     for (std::size_t p = 0; p < photos.size(); ++p) {
