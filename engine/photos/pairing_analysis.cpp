@@ -34,8 +34,11 @@ struct edges {
     std::vector<std::size_t> first_mark, end_mark, first_edge;
     std::vector<int> through; // longest pairing through each edge
     int most = 0;
+    int through_pair(std::size_t photo, std::size_t mark) const {
+        return through[first_edge[photo] + (mark - first_mark[photo])];
+    }
     bool usable(std::size_t photo, std::size_t mark) const {
-        return through[first_edge[photo] + (mark - first_mark[photo])] == most;
+        return through_pair(photo, mark) == most;
     }
 };
 
@@ -151,16 +154,22 @@ void add_fates_at(const search_space& space, long long offset, pairing_fates& fa
     note_mark_users(e, fates);
     const std::vector<bool> without = can_go_without(space, offset, e);
     for (std::size_t p = 0; p < photos; ++p) {
-        std::size_t usable = 0, mark = 0;
-        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m)
+        // A whole second holding two marks is paired only by the flight around it: giving the
+        // photo the other mark costs one pair, and one photo and one trigger lost nearby (which
+        // no count can tell) make that pairing the truth. Such a photo is not decided.
+        const int slack = space.photo_width[p] > 0 ? 1 : 0;
+        std::size_t usable = 0, nearly = 0, mark = 0;
+        for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m) {
             if (e.usable(p, m)) {
                 ++usable;
                 mark = m;
             }
+            if (e.through_pair(p, m) + slack >= e.most) ++nearly;
+        }
         photo_fate seen;
         if (usable == 0)
             seen.what = photo_fate::kind::no_mark;
-        else if (usable == 1 && !without[p])
+        else if (usable == 1 && nearly == 1 && !without[p])
             seen = {photo_fate::kind::mark, mark};
         else
             seen.what = photo_fate::kind::undecided;

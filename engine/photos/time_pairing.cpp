@@ -54,15 +54,45 @@ search_space space_for(const std::vector<dated_photo>& photos, const mark_times&
     return s;
 }
 
+long long middle_offset(const clock_try& t);
+
+// How many pairs short of the best a rival may be. Where photos and triggers are lost, a pairing
+// one shot off can make pairs the truth does not, one for each lost photo next to a lost trigger;
+// whole seconds take in the neighbour's mark near their edges, and sub-seconds cannot tell a
+// shot off where the trigger's interval varies less than the tolerance. So the more shots the
+// best pairing leaves unexplained, the closer a rival must come: within one pair (sub-seconds:
+// none) when under 3 % of the photos and marks in the flight are, more where more are.
+std::size_t rival_slack(const clock_try& t, bool whole_seconds) {
+    const std::vector<long long> choice = one_best_pairing(t.space, middle_offset(t));
+    std::size_t first = choice.size(), last = 0, pairs = 0;
+    long long first_mark = -1, last_mark = -1;
+    for (std::size_t p = 0; p < choice.size(); ++p) {
+        if (choice[p] < 0) continue;
+        if (first == choice.size()) first = p, first_mark = choice[p];
+        last = p;
+        last_mark = choice[p];
+        ++pairs;
+    }
+    if (pairs == 0) return whole_seconds ? 1 : 0;
+    const std::size_t shots = (last - first + 1) + std::size_t(last_mark - first_mark + 1);
+    const double unexplained = double(shots - 2 * pairs) / double(shots);
+    if (!whole_seconds && unexplained < 0.03) return 0;
+    std::size_t slack = 1;
+    for (double chance = unexplained * unexplained; chance > 1e-3 && slack < 6; ++slack)
+        chance *= unexplained;
+    return slack;
+}
+
 clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& marks, long long rate,
                     long long tolerance) {
     clock_try t{rate, space_for(photos, marks, rate, tolerance), {}};
-    // A whole second takes in, near its edges, the mark of the shot before or after it: where a
-    // photo and a trigger are lost near each other, a neighbour's mark makes one pair more than
-    // the truth does. So the best pairings of every clock that pairs one fewer are rivals too.
     const bool all_whole = std::all_of(t.space.photo_width.begin(), t.space.photo_width.end(),
                                        [](long long w) { return w > 0; });
-    t.found = search_offsets(t.space, largest_offset, all_whole ? 1 : 0);
+    const std::size_t first_slack = all_whole ? 1 : 0;
+    t.found = search_offsets(t.space, largest_offset, first_slack);
+    if (t.found.offsets.empty()) return t;
+    const std::size_t slack = rival_slack(t, all_whole);
+    if (slack > first_slack) t.found = search_offsets(t.space, largest_offset, slack);
     return t;
 }
 
@@ -159,6 +189,42 @@ std::vector<long long> undominated(const search_space& space,
     return kept;
 }
 
+// The clock's rate (per hour) from eight stretches of photos, each searched for its own best
+// offset among the marks near it: the median slope between them, which a stretch paired one
+// shot off does not move. Zero for flights too short to tell.
+long long stretch_rate(const clock_try& whole, long long tolerance) {
+    constexpr std::size_t stretches = 8;
+    const search_space& all = whole.space;
+    const std::size_t photos = all.photo_start.size();
+    if (photos < 10 * stretches) return 0;
+    const long long guess = middle_offset(whole);
+    std::vector<long long> at, value;
+    for (std::size_t k = 0; k < stretches; ++k) {
+        search_space part;
+        part.tolerance = tolerance;
+        for (std::size_t p = k * photos / stretches; p < (k + 1) * photos / stretches; ++p) {
+            part.photo_start.push_back(all.photo_start[p]);
+            part.photo_width.push_back(all.photo_width[p]);
+        }
+        const long long from = part.photo_start.front() - guess - 10 * one_second;
+        const long long to = part.photo_start.back() - guess + 10 * one_second;
+        for (long long m : all.mark)
+            if (m >= from && m <= to) part.mark.push_back(m);
+        if (part.mark.empty()) continue;
+        const best_offsets found = search_offsets(part, largest_offset, 0);
+        if (found.offsets.empty()) continue;
+        const long long offset = found.offsets[found.offsets.size() / 2];
+        at.push_back((part.photo_start.front() + part.photo_start.back()) / 2 - offset);
+        value.push_back(offset);
+    }
+    std::vector<long long> slopes;
+    for (std::size_t i = 0; i < at.size(); ++i)
+        for (std::size_t j = i + 1; j < at.size(); ++j)
+            if (std::abs(at[j] - at[i]) > 60 * one_second)
+                slopes.push_back((value[j] - value[i]) * one_hour / (at[j] - at[i]));
+    return slopes.size() < 3 ? 0 : median(slopes);
+}
+
 long long span_of(const mark_times& marks) {
     return std::max<long long>((marks.back() - marks.front()).count(), one_second);
 }
@@ -175,8 +241,15 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     if (chosen.found.pairs == 0) return result;
     const long long span = span_of(marks);
 
-    // The rate: refined while the pairs say the clock drifts by more than a quarter of the
-    // tolerance over the flight and the refined rate pairs more.
+    // The rate: first from the offsets of stretches of the flight searched on their own, kept
+    // when it pairs as many; then refined while the pairs say the clock drifts by more than a
+    // quarter of the tolerance over the flight and the refined rate pairs more.
+    if (const long long rate = stretch_rate(chosen, tolerance);
+        std::abs(rate) * span / one_hour >= tolerance / 4) {
+        clock_try drifting =
+            try_clock(photos, marks, std::clamp(rate, -largest_rate, largest_rate), tolerance);
+        if (drifting.found.pairs >= chosen.found.pairs) chosen = std::move(drifting);
+    }
     for (int round = 0; round < 4; ++round) {
         const long long correction = rate_correction(chosen);
         if (std::abs(correction) * span / one_hour < tolerance / 4) break;
@@ -213,6 +286,10 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     for (const clock_try& t : tries)
         most = std::max(most, t.found.pairs);
     tries.push_back(chosen);
+    // Rates a pair short of the most are rivals, as offsets are: the rate is known only so well.
+    std::vector<clock_try> near_rates;
+    for (clock_try& t : tries)
+        if (t.found.pairs < most && t.found.pairs + 1 >= most) near_rates.push_back(std::move(t));
     std::erase_if(tries, [&](const clock_try& t) { return t.found.pairs != most; });
     if (chosen.found.pairs != most) chosen = tries.front();
 
@@ -242,6 +319,9 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             add_rival_at(t.space, offset, any_far, fates);
         }
     }
+    for (const clock_try& t : near_rates)
+        for (long long offset : undominated(t.space, t.found.offsets))
+            add_rival_at(t.space, offset, true, fates);
     if (fates.photos.empty()) fates.photos.resize(photos.size());
 
     result.found = true;

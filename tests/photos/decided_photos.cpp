@@ -57,8 +57,10 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
     const auto gg = [&](std::size_t i, std::size_t j) -> int& { return G[i * (M + 2) + j]; };
     const bool whole =
         std::all_of(ps.begin(), ps.end(), [](const judged_photo& p) { return p.width > 0; });
-    // Whole seconds: the best pairings of clocks one pair short are rivals too.
-    const int slack = whole ? 1 : 0;
+    // Rivals: the best pairings of clocks up to `slack` pairs short, more the more photos and
+    // marks the best pairing leaves unexplained (here all of them, so a slack at least the
+    // matching's); whole seconds at least one.
+    int slack = 0;
     struct seen {
         int kind = 0; // 0 unknown, 1 none, 2 mark, 3 undecided
         std::size_t mark = 0;
@@ -78,6 +80,12 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
             const int most = f(P, M);
             if (pass == 0) {
                 best = std::max(best, most);
+                if (&o != &offsets.back()) continue;
+                const double unexplained = double(P + M - 2 * std::size_t(best)) / double(P + M);
+                slack = whole ? 1 : (unexplained < 0.03 ? 0 : 1);
+                for (double chance = unexplained * unexplained;
+                     slack > 0 && chance > 1e-3 && slack < 6; ++slack)
+                    chance *= unexplained;
                 continue;
             }
             if (best == 0 || (pass == 1 && most != best) ||
@@ -113,8 +121,14 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
                     if (other || (left_out && (far || taken[fate[i].mark]))) fate[i].kind = 3;
                     continue;
                 }
+                // A whole second with another mark one pair short is not decided.
+                std::size_t nearly = 0;
+                for (std::size_t j = 0; j < M; ++j)
+                    if (whole && fits(i, j, o) && f(i, j) + 1 + gg(i + 1, j + 1) + 1 >= most)
+                        ++nearly;
                 seen now;
-                now.kind = usable.empty() ? 1 : (usable.size() == 1 && !skippable ? 2 : 3);
+                now.kind =
+                    usable.empty() ? 1 : (usable.size() == 1 && nearly <= 1 && !skippable ? 2 : 3);
                 now.mark = usable.empty() ? 0 : usable.front();
                 if (fate[i].kind == 0)
                     fate[i] = now;
