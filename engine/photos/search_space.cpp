@@ -49,14 +49,4 @@ std::vector<long long> one_best_pairing(const search_space& space, long long off
     return choice;
 }
 
-std::pair<std::size_t, std::size_t> marks_in_window(const search_space& space, std::size_t photo,
-                                                    long long offset) {
-    const long long first = space.photo_start[photo] - space.tolerance - offset;
-    const long long last =
-        space.photo_start[photo] + space.photo_width[photo] + space.tolerance - offset;
-    const auto begin = std::lower_bound(space.mark.begin(), space.mark.end(), first);
-    const auto end = std::upper_bound(begin, space.mark.end(), last);
-    return {std::size_t(begin - space.mark.begin()), std::size_t(end - space.mark.begin())};
-}
-
 } // namespace tessivane::matching

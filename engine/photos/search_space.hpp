@@ -25,10 +25,6 @@ std::size_t most_pairs(const search_space& space, long long offset_low, long lon
 // offset, or -1.
 std::vector<long long> one_best_pairing(const search_space& space, long long offset);
 
-// The first mark in a photo's window under an offset and the one after its last.
-std::pair<std::size_t, std::size_t> marks_in_window(const search_space& space, std::size_t photo,
-                                                    long long offset);
-
 // Floor and ceiling of a / b for b > 0.
 long long floor_div(long long a, long long b);
 long long ceil_div(long long a, long long b);

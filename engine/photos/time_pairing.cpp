@@ -1,6 +1,7 @@
 #include "time_pairing.hpp"
 
 #include "clock_offset.hpp"
+#include "clock_rate.hpp"
 #include "offset_search.hpp"
 #include "photo_order.hpp"
 
@@ -14,7 +15,6 @@ using namespace std::chrono;
 
 constexpr long long largest_offset = 24LL * 3600 * one_second + one_second;
 constexpr long long largest_rate = 2 * one_second; // per hour
-constexpr long long one_hour = 3600 * one_second;
 // A camera that writes whole seconds writes the second a little after the trigger, or just
 // before it: shutter and timer jitter.
 constexpr long long whole_second_tolerance = 80'000;
@@ -108,40 +108,6 @@ std::vector<std::pair<std::size_t, std::size_t>> pairs_at_middle(const clock_try
     return pairs;
 }
 
-long long median(std::vector<long long> values) {
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-// How much faster than the try's rate the pairs say the camera clock runs (per hour): the median
-// slope between the middles of eight stretches of pairs, which a stretch paired one shot off
-// does not move.
-long long rate_correction(const clock_try& t) {
-    const auto pairs = pairs_at_middle(t);
-    constexpr std::size_t stretches = 8;
-    if (pairs.size() < 2 * stretches) return 0;
-    std::vector<long long> at, value;
-    for (std::size_t k = 0; k < stretches; ++k) {
-        std::vector<long long> times, differences;
-        for (std::size_t i = k * pairs.size() / stretches; i < (k + 1) * pairs.size() / stretches;
-             ++i) {
-            const auto [p, m] = pairs[i];
-            times.push_back(t.space.mark[m]);
-            differences.push_back(t.space.photo_start[p] + t.space.photo_width[p] / 2 -
-                                  t.space.mark[m]);
-        }
-        at.push_back(median(times));
-        value.push_back(median(differences));
-    }
-    std::vector<long long> slopes;
-    for (std::size_t i = 0; i < stretches; ++i)
-        for (std::size_t j = i + 1; j < stretches; ++j)
-            if (at[j] - at[i] > 60 * one_second)
-                slopes.push_back((value[j] - value[i]) * one_hour / (at[j] - at[i]));
-    return slopes.empty() ? 0 : median(slopes);
-}
-
 // The spread of the residuals of sub-second pairs: the tolerance that keeps them and tells a
 // bounce tens of milliseconds away from the true mark.
 long long residual_tolerance(const clock_try& t) {
@@ -151,78 +117,12 @@ long long residual_tolerance(const clock_try& t) {
         if (t.space.photo_width[p] == 0)
             residuals.push_back(t.space.photo_start[p] - t.space.mark[m] - offset);
     if (residuals.size() < 8) return t.space.tolerance;
-    const long long centre = median(residuals);
+    const long long centre = median_of(residuals);
     for (long long& r : residuals)
         r = std::abs(r - centre);
     std::sort(residuals.begin(), residuals.end());
     const long long high = residuals[residuals.size() * 98 / 100];
     return std::min(t.space.tolerance, std::max<long long>(3 * high + 2'000, 4'000));
-}
-
-// The offsets (in order) whose pairs are not all pairs of the next offset as well: a pairing
-// under such an offset is one under the next, so the next one says all it does.
-std::vector<long long> undominated(const search_space& space,
-                                   const std::vector<long long>& offsets) {
-    std::vector<long long> kept;
-    for (std::size_t begin = 0; begin < offsets.size();) {
-        // Offsets a second apart and more share no window: look at them apart.
-        std::size_t end = begin + 1;
-        while (end < offsets.size() && offsets[end] - offsets[end - 1] <= one_second)
-            ++end;
-        // Where windows close on a mark (the last offset at which a pair still fits).
-        std::vector<long long> closings;
-        const long long low = offsets[begin], high = offsets[end - 1];
-        for (std::size_t p = 0; p < space.photo_start.size(); ++p) {
-            const long long top = space.photo_start[p] + space.photo_width[p] + space.tolerance;
-            auto it = std::lower_bound(space.mark.begin(), space.mark.end(), top - high);
-            for (; it != space.mark.end() && *it <= top - low; ++it)
-                closings.push_back(top - *it);
-        }
-        std::sort(closings.begin(), closings.end());
-        for (std::size_t k = begin; k + 1 < end; ++k) {
-            const auto closing = std::lower_bound(closings.begin(), closings.end(), offsets[k]);
-            if (closing != closings.end() && *closing < offsets[k + 1]) kept.push_back(offsets[k]);
-        }
-        kept.push_back(offsets[end - 1]);
-        begin = end;
-    }
-    return kept;
-}
-
-// The clock's rate (per hour) from eight stretches of photos, each searched for its own best
-// offset among the marks near it: the median slope between them, which a stretch paired one
-// shot off does not move. Zero for flights too short to tell.
-long long stretch_rate(const clock_try& whole, long long tolerance) {
-    constexpr std::size_t stretches = 8;
-    const search_space& all = whole.space;
-    const std::size_t photos = all.photo_start.size();
-    if (photos < 10 * stretches) return 0;
-    const long long guess = middle_offset(whole);
-    std::vector<long long> at, value;
-    for (std::size_t k = 0; k < stretches; ++k) {
-        search_space part;
-        part.tolerance = tolerance;
-        for (std::size_t p = k * photos / stretches; p < (k + 1) * photos / stretches; ++p) {
-            part.photo_start.push_back(all.photo_start[p]);
-            part.photo_width.push_back(all.photo_width[p]);
-        }
-        const long long from = part.photo_start.front() - guess - 10 * one_second;
-        const long long to = part.photo_start.back() - guess + 10 * one_second;
-        for (long long m : all.mark)
-            if (m >= from && m <= to) part.mark.push_back(m);
-        if (part.mark.empty()) continue;
-        const best_offsets found = search_offsets(part, largest_offset, 0);
-        if (found.offsets.empty()) continue;
-        const long long offset = found.offsets[found.offsets.size() / 2];
-        at.push_back((part.photo_start.front() + part.photo_start.back()) / 2 - offset);
-        value.push_back(offset);
-    }
-    std::vector<long long> slopes;
-    for (std::size_t i = 0; i < at.size(); ++i)
-        for (std::size_t j = i + 1; j < at.size(); ++j)
-            if (std::abs(at[j] - at[i]) > 60 * one_second)
-                slopes.push_back((value[j] - value[i]) * one_hour / (at[j] - at[i]));
-    return slopes.size() < 3 ? 0 : median(slopes);
 }
 
 long long span_of(const mark_times& marks) {
@@ -244,14 +144,15 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     // The rate: first from the offsets of stretches of the flight searched on their own, kept
     // when it pairs as many; then refined while the pairs say the clock drifts by more than a
     // quarter of the tolerance over the flight and the refined rate pairs more.
-    if (const long long rate = stretch_rate(chosen, tolerance);
+    if (const long long rate =
+            rate_from_stretches(chosen.space, middle_offset(chosen), largest_offset);
         std::abs(rate) * span / one_hour >= tolerance / 4) {
         clock_try drifting =
             try_clock(photos, marks, std::clamp(rate, -largest_rate, largest_rate), tolerance);
         if (drifting.found.pairs >= chosen.found.pairs) chosen = std::move(drifting);
     }
     for (int round = 0; round < 4; ++round) {
-        const long long correction = rate_correction(chosen);
+        const long long correction = rate_from_pairs(chosen.space, middle_offset(chosen));
         if (std::abs(correction) * span / one_hour < tolerance / 4) break;
         const long long rate = std::clamp(chosen.rate + correction, -largest_rate, largest_rate);
         if (rate == chosen.rate) break;
