@@ -61,7 +61,7 @@ long long middle_offset(const clock_try& t);
 // whole seconds take in the neighbour's mark near their edges, and sub-seconds cannot tell a
 // shot off where the trigger's interval varies less than the tolerance. So the more shots the
 // best pairing leaves unexplained, the closer a rival must come: within one pair (sub-seconds:
-// none) when under 3 % of the photos and marks in the flight are, more where more are.
+// none) when under 1.5 % of the photos and marks in the flight are, more where more are.
 std::size_t rival_slack(const clock_try& t, bool whole_seconds) {
     const std::vector<long long> choice = one_best_pairing(t.space, middle_offset(t));
     std::size_t first = choice.size(), last = 0, pairs = 0;
@@ -76,7 +76,7 @@ std::size_t rival_slack(const clock_try& t, bool whole_seconds) {
     if (pairs == 0) return whole_seconds ? 1 : 0;
     const std::size_t shots = (last - first + 1) + std::size_t(last_mark - first_mark + 1);
     const double unexplained = double(shots - 2 * pairs) / double(shots);
-    if (!whole_seconds && unexplained < 0.03) return 0;
+    if (!whole_seconds && unexplained < 0.015) return 0;
     std::size_t slack = 1;
     for (double chance = unexplained * unexplained; chance > 1e-3 && slack < 6; ++slack)
         chance *= unexplained;
@@ -142,14 +142,14 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     const long long span = span_of(marks);
 
     // The rate: first from the offsets of stretches of the flight searched on their own, kept
-    // when it pairs as many; then refined while the pairs say the clock drifts by more than a
+    // when it pairs more; then refined while the pairs say the clock drifts by more than a
     // quarter of the tolerance over the flight and the refined rate pairs more.
     if (const long long rate =
             rate_from_stretches(chosen.space, middle_offset(chosen), largest_offset);
         std::abs(rate) * span / one_hour >= tolerance / 4) {
         clock_try drifting =
             try_clock(photos, marks, std::clamp(rate, -largest_rate, largest_rate), tolerance);
-        if (drifting.found.pairs >= chosen.found.pairs) chosen = std::move(drifting);
+        if (drifting.found.pairs > chosen.found.pairs) chosen = std::move(drifting);
     }
     for (int round = 0; round < 4; ++round) {
         const long long correction = rate_from_pairs(chosen.space, middle_offset(chosen));
@@ -246,6 +246,29 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             choice[p] = fate.mark;
     }
     if (too_many) result.mark_doubt.assign(marks.size(), true);
+    // Whole seconds wider than the time between shots: next to a shot with no mark (marks two
+    // to four intervals apart) a photo may as well be that shot's, its own trigger lost with the
+    // other shot's photo, and the count prefers the wrong one. Such photos are not decided.
+    if (all_whole && marks.size() > 2) {
+        std::vector<long long> gaps;
+        for (std::size_t m = 1; m < marks.size(); ++m)
+            gaps.push_back((marks[m] - marks[m - 1]).count());
+        const long long usual = median_of(gaps);
+        if (usual < one_second + 2 * tolerance) {
+            const auto missing_shot = [&](std::size_t m) {
+                const long long gap = (marks[m] - marks[m - 1]).count();
+                return 2 * gap > 3 * usual && 2 * gap < 9 * usual;
+            };
+            for (std::size_t p = 0; p < photos.size(); ++p) {
+                if (!choice[p] || result.photo_doubt[p]) continue;
+                const std::size_t m = *choice[p];
+                if ((m > 0 && missing_shot(m)) || (m + 1 < marks.size() && missing_shot(m + 1))) {
+                    result.photo_doubt[p] = true;
+                    result.mark_doubt[m] = true;
+                }
+            }
+        }
+    }
     // Photos of one time whose order nothing tells can swap their marks.
     for (std::size_t p = 0; p < photos.size(); ++p) {
         if (tie_group[p] == no_tie) continue;
