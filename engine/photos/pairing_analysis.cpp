@@ -121,6 +121,31 @@ void merge(photo_fate& fate, photo_fate seen) {
         fate.what = photo_fate::kind::undecided;
 }
 
+// Whether a photo of the same time as `photo` has `mark` as its fate: photos of one time are in
+// the order their numbers give, and a rival that swaps their marks is that order undone.
+bool mark_of_same_time(const search_space& space, const pairing_fates& fates, std::size_t photo,
+                       std::size_t mark) {
+    for (std::size_t q = photo; q-- > 0 && space.photo_start[q] == space.photo_start[photo];)
+        if (fates.photos[q].what == photo_fate::kind::mark && fates.photos[q].mark == mark)
+            return true;
+    for (std::size_t q = photo + 1;
+         q < space.photo_start.size() && space.photo_start[q] == space.photo_start[photo]; ++q)
+        if (fates.photos[q].what == photo_fate::kind::mark && fates.photos[q].mark == mark)
+            return true;
+    return false;
+}
+
+// Whether the only photos a pairing under these edges may give `mark` besides `photo` are photos
+// of the same time.
+bool taken_by_same_time(const search_space& space, const edges& e, std::size_t photo,
+                        std::size_t mark) {
+    for (std::size_t q = 0; q < space.photo_start.size(); ++q) {
+        if (q == photo || mark < e.first_mark[q] || mark >= e.end_mark[q]) continue;
+        if (e.usable(q, mark) && space.photo_start[q] != space.photo_start[photo]) return false;
+    }
+    return true;
+}
+
 // Notes which photos the usable pairs give each mark.
 void note_mark_users(const edges& e, pairing_fates& fates) {
     for (std::size_t p = 0; p < e.first_mark.size(); ++p)
@@ -147,7 +172,8 @@ bool pairing_fates::mark_in_doubt(std::size_t mark) const {
     return mark_shared[mark] || user.what != photo_fate::kind::mark || user.mark != mark;
 }
 
-void add_fates_at(const search_space& space, long long offset, pairing_fates& fates) {
+void add_fates_at(const search_space& space, long long offset, bool crowded_seconds,
+                  pairing_fates& fates) {
     const std::size_t photos = space.photo_start.size();
     make_room(space, fates);
     const edges e = edges_at(space, offset);
@@ -157,7 +183,7 @@ void add_fates_at(const search_space& space, long long offset, pairing_fates& fa
         // A whole second holding two marks is paired only by the flight around it: giving the
         // photo the other mark costs one pair, and one photo and one trigger lost nearby (which
         // no count can tell) make that pairing the truth. Such a photo is not decided.
-        const int slack = space.photo_width[p] > 0 ? 1 : 0;
+        const int slack = crowded_seconds && space.photo_width[p] > 0 ? 1 : 0;
         std::size_t usable = 0, nearly = 0, mark = 0;
         for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m) {
             if (e.usable(p, m)) {
@@ -192,13 +218,15 @@ void add_rival_at(const search_space& space, long long offset, bool far, pairing
         bool own = false;
         for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m) {
             if (!e.usable(p, m)) continue;
-            if (m != fate.mark) fate.what = photo_fate::kind::undecided;
+            if (m != fate.mark && !mark_of_same_time(space, fates, p, m))
+                fate.what = photo_fate::kind::undecided;
             own = own || m == fate.mark;
         }
         // A rival that leaves the photo out may be the truth that has no mark for it: when it
         // gives the photo's mark to another photo, or is another clock altogether. Next to the
         // best clocks a rival that only lost the photo's mark off the window's edge is no threat.
-        if ((!own || without[p]) && (far || mark_taken[fate.mark]))
+        if ((!own || without[p]) &&
+            (far || (mark_taken[fate.mark] && !taken_by_same_time(space, e, p, fate.mark))))
             fate.what = photo_fate::kind::undecided;
     }
 }

@@ -25,8 +25,10 @@ struct pairing_fates {
 
 // Adds what every pairing with the most pairs under one offset gives each photo: its one mark,
 // no mark, or (where such pairings differ) undecided. Fates from earlier offsets that differ make
-// the photo undecided.
-void add_fates_at(const search_space& space, long long offset, pairing_fates& fates);
+// the photo undecided. With crowded_seconds (whole seconds wider than the time between shots) a
+// whole-second photo that a pairing one pair short gives another mark is undecided too.
+void add_fates_at(const search_space& space, long long offset, bool crowded_seconds,
+                  pairing_fates& fates);
 
 // Makes undecided every photo that a pairing with the most pairs under this offset (a near rival
 // of the best) can give a mark other than its fate's, or leaves without a mark while giving its

@@ -194,12 +194,23 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     std::erase_if(tries, [&](const clock_try& t) { return t.found.pairs != most; });
     if (chosen.found.pairs != most) chosen = tries.front();
 
+    // Whole seconds wider than the usual time between marks hold a neighbour's mark.
+    long long usual_gap = 0;
+    if (marks.size() > 2) {
+        std::vector<long long> gaps;
+        for (std::size_t m = 1; m < marks.size(); ++m)
+            gaps.push_back((marks[m] - marks[m - 1]).count());
+        usual_gap = median_of(gaps);
+    }
+    const bool crowded_seconds =
+        all_whole && marks.size() > 2 && usual_gap < one_second + 2 * tolerance;
+
     pairing_fates fates;
     bool too_many = false;
     for (const clock_try& t : tries) {
         too_many = too_many || t.found.too_many;
         for (long long offset : undominated(t.space, t.found.offsets))
-            add_fates_at(t.space, offset, fates);
+            add_fates_at(t.space, offset, crowded_seconds, fates);
     }
     for (const clock_try& t : tries) {
         // Near offsets within a quarter second of a best one are the same clock.
@@ -249,12 +260,9 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     // Whole seconds wider than the time between shots: next to a shot with no mark (marks two
     // to four intervals apart) a photo may as well be that shot's, its own trigger lost with the
     // other shot's photo, and the count prefers the wrong one. Such photos are not decided.
-    if (all_whole && marks.size() > 2) {
-        std::vector<long long> gaps;
-        for (std::size_t m = 1; m < marks.size(); ++m)
-            gaps.push_back((marks[m] - marks[m - 1]).count());
-        const long long usual = median_of(gaps);
-        if (usual < one_second + 2 * tolerance) {
+    if (crowded_seconds) {
+        const long long usual = usual_gap;
+        {
             const auto missing_shot = [&](std::size_t m) {
                 const long long gap = (marks[m] - marks[m - 1]).count();
                 return 2 * gap > 3 * usual && 2 * gap < 9 * usual;
