@@ -1,7 +1,8 @@
 // Times the pairing of 10,000 photos (whole-second camera times, a clock 5 h 18 s off) with
 // 10,000 marks (some photos and marks missing, test shots, a landing spike), flown in strips.
 //
-// usage: photo_matching_bench [photos] [regular]   ("regular": no strip turns, every 2 s)
+// usage: photo_matching_bench [photos] [regular] [interval_ms]
+//   "regular": no strip turns; the interval between shots defaults to 2000 ms
 
 #include "photo_matching.hpp"
 
@@ -18,6 +19,7 @@ using namespace std::chrono;
 int main(int argc, char** argv) {
     const int shots = argc > 1 ? std::atoi(argv[1]) : 10'000;
     const bool regular = argc > 2 && std::string_view(argv[2]) == "regular";
+    const microseconds interval = milliseconds(argc > 3 ? std::atoi(argv[3]) : 2000);
     std::mt19937 rng(7);
     std::normal_distribution<double> jitter_us(0.0, 15'000.0);
     std::uniform_int_distribution<long long> turn_us(8'000'000, 20'000'000);
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < shots; ++k) {
         trigger += !regular && k % 15 == 0
                        ? microseconds(turn_us(rng))
-                       : seconds(2) + microseconds(std::llround(jitter_us(rng)) / 2);
+                       : interval + microseconds(std::llround(jitter_us(rng)) / 2);
         const date_time taken =
             floor<seconds>(trigger + clock + microseconds(std::llround(jitter_us(rng))));
         // One photo in 200 and one mark in 200 go missing, so both lists hold about as many.

@@ -8,18 +8,6 @@
 
 namespace tessivane::matching {
 
-// A clock offset (camera time minus GPS time) and how many photos find a mark under it.
-struct offset_candidate {
-    microseconds offset{};
-    std::size_t photos_with_mark = 0;
-};
-
-// The clock offsets, at most a day either way, under which the most photos (in time order) find a
-// mark (in time order) within the tolerance, best first; offsets one photo short of the best are
-// kept as rivals. Empty when no photo finds a mark under any offset.
-std::vector<offset_candidate> likeliest_offsets(const std::vector<dated_photo>& photos,
-                                                const mark_times& marks, microseconds tolerance);
-
 // The offset that paired photos and marks (index pairs) agree on best: the median for photos with
 // sub-seconds, else the middle of the offsets that most whole-second photos allow within the
 // tolerance; the given offset when there are no pairs.

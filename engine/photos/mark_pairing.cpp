@@ -89,30 +89,6 @@ std::vector<std::pair<std::size_t, std::size_t>> pairs_of(const mark_choice& cho
     return pairs;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>>
-pairs_with_near_marks(const std::vector<dated_photo>& photos, const mark_times& marks,
-                      const mark_choice& choice, microseconds offset, microseconds tolerance) {
-    std::vector<std::pair<std::size_t, std::size_t>> pairs = pairs_of(choice);
-    std::vector<bool> taken(marks.size());
-    for (const auto& pair : pairs)
-        taken[pair.second] = true;
-    for (std::size_t p = 0; p < photos.size(); ++p) {
-        if (choice[p] || !photos[p].whole_second) continue;
-        const date_time predicted = photo_middle(photos[p]) - offset;
-        const auto after = std::lower_bound(marks.begin(), marks.end(), predicted);
-        std::optional<std::size_t> nearest;
-        if (after != marks.end()) nearest = std::size_t(after - marks.begin());
-        if (after != marks.begin() && (!nearest || predicted - *(after - 1) < *after - predicted))
-            nearest = std::size_t(after - marks.begin()) - 1;
-        if (!nearest || taken[*nearest]) continue;
-        if (abs(marks[*nearest] - predicted) > std::chrono::milliseconds(1500) + tolerance)
-            continue;
-        taken[*nearest] = true;
-        pairs.emplace_back(p, *nearest);
-    }
-    return pairs;
-}
-
 microseconds median_residual(const std::vector<dated_photo>& photos, const mark_times& marks,
                              const mark_choice& choice, microseconds offset) {
     std::vector<microseconds> residuals;

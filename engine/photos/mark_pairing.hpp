@@ -23,13 +23,6 @@ mark_choice pair_in_time_order(const std::vector<dated_photo>& photos, const mar
 // The (photo, mark) index pairs of a choice.
 std::vector<std::pair<std::size_t, std::size_t>> pairs_of(const mark_choice& choice);
 
-// The pairs of a choice and, for each unpaired whole-second photo, the free mark nearest to where
-// the offset puts it if that is within a second of its window: the marks a slightly wrong offset
-// left out.
-std::vector<std::pair<std::size_t, std::size_t>>
-pairs_with_near_marks(const std::vector<dated_photo>& photos, const mark_times& marks,
-                      const mark_choice& choice, microseconds offset, microseconds tolerance);
-
 // The median of the absolute residuals of a choice's pairs under an offset; zero without pairs.
 microseconds median_residual(const std::vector<dated_photo>& photos, const mark_times& marks,
                              const mark_choice& choice, microseconds offset);

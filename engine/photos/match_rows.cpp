@@ -103,7 +103,16 @@ photo_match_result match_rows(const sorted_photos_and_marks& in, const pairing_p
     doubts d{std::vector<bool>(in.photos.size()), std::vector<bool>(in.marks.size())};
     doubt_where_rivals_differ(best, rivals, fixed_photo, d);
     doubt_close_marks(in, best, photo_of_mark, fixed_photo, tolerance, d);
+    return rows_from_doubts(in, in.marks, best, d.photo, d.mark);
+}
 
+photo_match_result rows_from_doubts(const sorted_photos_and_marks& in,
+                                    const mark_times& clock_marks, const pairing_plan& best,
+                                    const std::vector<bool>& photo_doubt,
+                                    const std::vector<bool>& mark_doubt) {
+    std::vector<std::optional<std::size_t>> photo_of_mark(in.marks.size());
+    for (std::size_t p = 0; p < best.choice.size(); ++p)
+        if (best.choice[p]) photo_of_mark[*best.choice[p]] = p;
     photo_match_result result;
     result.summary.offset_found = true;
     result.summary.clock_offset = best.offset;
@@ -111,13 +120,13 @@ photo_match_result match_rows(const sorted_photos_and_marks& in, const pairing_p
     for (std::size_t p = 0; p < in.photos.size(); ++p) {
         photo_match_row& row = result.photos[in.photo_index[p]];
         row.photo = in.photo_index[p];
-        row.status = d.photo[p] ? match_status::ambiguous : match_status::no_mark;
+        row.status = photo_doubt[p] ? match_status::ambiguous : match_status::no_mark;
         if (!best.choice[p]) continue;
         const std::size_t m = *best.choice[p];
         row.mark = in.mark_numbers[m];
         row.mark_time = in.marks[m];
-        row.residual = photo_residual(in.photos[p], in.marks[m], best.offset);
-        if (!d.photo[p]) row.status = match_status::matched;
+        row.residual = photo_residual(in.photos[p], clock_marks[m], best.offset);
+        if (!photo_doubt[p]) row.status = match_status::matched;
     }
     // Half the shortest paired gap: a mark of a lost photo in a regular flight lies a whole
     // interval from its neighbours, a second trigger far less.
@@ -125,7 +134,7 @@ photo_match_result match_rows(const sorted_photos_and_marks& in, const pairing_p
     for (std::size_t m = 0; m < in.marks.size(); ++m) {
         if (photo_of_mark[m]) continue;
         match_status status = match_status::no_photo;
-        if (d.mark[m])
+        if (mark_doubt[m])
             status = match_status::ambiguous;
         else if (next_to_paired_mark(in.marks, photo_of_mark, m, double_within))
             status = match_status::double_mark;
@@ -136,16 +145,20 @@ photo_match_result match_rows(const sorted_photos_and_marks& in, const pairing_p
 }
 
 std::string offset_text(microseconds offset) {
-    const char sign = offset < microseconds(0) ? '-' : '+';
-    const microseconds size = abs(offset);
-    const hh_mm_ss<microseconds> parts{size};
-    char text[40];
-    std::snprintf(text, sizeof text, "%c%lld:%02lld:%02lld.%06lld", sign,
-                  static_cast<long long>(parts.hours().count()),
-                  static_cast<long long>(parts.minutes().count()),
-                  static_cast<long long>(parts.seconds().count()),
-                  static_cast<long long>(parts.subseconds().count()));
-    return text;
+    const long long total_ms = duration_cast<milliseconds>(abs(offset)).count();
+    const long long days = total_ms / 86'400'000, hours = total_ms / 3'600'000 % 24,
+                    minutes = total_ms / 60'000 % 60, secs = total_ms / 1000 % 60,
+                    ms = total_ms % 1000;
+    std::string text(1, offset < microseconds(0) ? '-' : '+');
+    if (days > 0) text += std::to_string(days) + " d ";
+    if (days > 0 || hours > 0) text += std::to_string(hours) + " h ";
+    if (days > 0 || hours > 0 || minutes > 0) text += std::to_string(minutes) + " min ";
+    char second_text[24];
+    if (ms > 0)
+        std::snprintf(second_text, sizeof second_text, "%lld.%03lld s", secs, ms);
+    else
+        std::snprintf(second_text, sizeof second_text, "%lld s", secs);
+    return text + second_text;
 }
 
 } // namespace tessivane::matching

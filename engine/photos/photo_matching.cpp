@@ -1,9 +1,10 @@
 #include "photo_matching.hpp"
 
-#include "clock_offset.hpp"
 #include "mark_pairing.hpp"
 #include "match_rows.hpp"
 #include "photo_numbers.hpp"
+#include "photo_order.hpp"
+#include "time_pairing.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -17,26 +18,13 @@ namespace {
 
 using namespace std::chrono;
 
-// Rival offsets that are paired out in full; more only repeat that the data do not decide.
-constexpr std::size_t most_rivals = 16;
-// A rival with as many pairs, as many of them close, and residuals within twice the best's (and
-// this much) fits as well.
-constexpr microseconds rival_slack = milliseconds(5);
-
-sorted_photos_and_marks sorted_input(const std::vector<photo_shot>& photos,
+sorted_photos_and_marks sorted_input(const ordered_photos& ordered,
                                      const std::vector<camera_mark>& marks) {
     sorted_photos_and_marks in;
-    std::vector<std::size_t> order(photos.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return photos[a].camera_time < photos[b].camera_time;
-    });
-    for (std::size_t i : order) {
-        in.photos.push_back({photos[i].camera_time, !photos[i].has_subseconds});
-        in.photo_index.push_back(i);
-        in.photo_numbers.push_back(photos[i].number);
-    }
-    order.resize(marks.size());
+    in.photos = ordered.photos;
+    in.photo_index = ordered.index;
+    in.photo_numbers = ordered.numbers;
+    std::vector<std::size_t> order(marks.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return marks[a].time < marks[b].time; });
@@ -48,9 +36,9 @@ sorted_photos_and_marks sorted_input(const std::vector<photo_shot>& photos,
     return in;
 }
 
-// How far a mark may lie outside the time its photo stands for: an eighth of the usual time
-// between marks, so a neighbouring mark never fits, within 20 ms and 250 ms for trigger delays.
-microseconds tolerance_for(const mark_times& marks) {
+// How far a mark may lie from its photo when the MRK photo numbers make the pairs: an eighth of
+// the usual time between marks, within 20 ms and 250 ms for trigger delays.
+microseconds number_tolerance(const mark_times& marks) {
     std::vector<microseconds> gaps;
     for (std::size_t m = 1; m < marks.size(); ++m)
         gaps.push_back(marks[m] - marks[m - 1]);
@@ -70,24 +58,6 @@ pairing_plan finished_plan(const sorted_photos_and_marks& in, microseconds offse
     }
     plan.median = median_residual(in.photos, in.marks, plan.choice, offset);
     return plan;
-}
-
-// Pairs under an offset, fits the offset to those pairs and the marks just outside the windows,
-// and pairs again under the fitted one; twice, as a fitted offset can bring in further marks.
-pairing_plan plan_for(const sorted_photos_and_marks& in, microseconds offset,
-                      microseconds tolerance) {
-    const std::vector<bool> none_photos(in.photos.size()), none_marks(in.marks.size());
-    mark_choice choice =
-        pair_in_time_order(in.photos, in.marks, offset, tolerance, none_photos, none_marks);
-    for (int round = 0; round < 2; ++round) {
-        offset =
-            fitted_offset(in.photos, in.marks,
-                          pairs_with_near_marks(in.photos, in.marks, choice, offset, tolerance),
-                          offset, tolerance);
-        choice =
-            pair_in_time_order(in.photos, in.marks, offset, tolerance, none_photos, none_marks);
-    }
-    return finished_plan(in, offset, std::move(choice), tolerance);
 }
 
 // The pairs the photo numbers make, the rest paired by time under the same offset.
@@ -118,71 +88,29 @@ photo_match_result unpaired_rows(const sorted_photos_and_marks& in, std::string 
     return result;
 }
 
-// What the user is told about the rows the data do not decide: the clock offsets that fit as
-// well (those within the tolerance of the best are one offset) and the ambiguous rows.
-std::vector<std::string> ambiguity_notes(const pairing_plan& best,
-                                         const std::vector<pairing_plan>& rivals,
-                                         const match_summary& summary, microseconds tolerance) {
+// What the user is told about the rows the data do not decide.
+std::vector<std::string> ambiguity_notes(const std::vector<microseconds>& offsets,
+                                         const match_summary& summary) {
     std::vector<std::string> notes;
-    std::vector<microseconds> offsets{best.offset};
-    for (const pairing_plan& rival : rivals)
-        if (std::none_of(offsets.begin(), offsets.end(),
-                         [&](microseconds o) { return abs(o - rival.offset) <= tolerance; }))
-            offsets.push_back(rival.offset);
+    if (summary.ambiguous_photos + summary.ambiguous_marks == 0) return notes;
     if (offsets.size() > 1) {
         std::string note = "the data fit " + std::to_string(offsets.size()) +
                            " clock offsets equally well (" + offset_text(offsets.front());
-        for (std::size_t k = 1; k < offsets.size(); ++k)
+        for (std::size_t k = 1; k < offsets.size() && k < 8; ++k)
             note += ", " + offset_text(offsets[k]);
-        notes.push_back(note + "); the rows on which their pairings differ are ambiguous");
+        notes.push_back(note + (offsets.size() > 8 ? ", ..." : "") +
+                        "); the rows on which their pairings differ are ambiguous");
     }
-    if (summary.ambiguous_photos + summary.ambiguous_marks > 0)
-        notes.push_back(std::to_string(summary.ambiguous_photos) + " photos and " +
-                        std::to_string(summary.ambiguous_marks) +
-                        " marks are ambiguous: another pairing fits them about as well; they "
-                        "are not placed");
+    notes.push_back(std::to_string(summary.ambiguous_photos) + " photos and " +
+                    std::to_string(summary.ambiguous_marks) +
+                    " marks are ambiguous: another pairing fits them as well; they are not placed");
     return notes;
 }
 
-// The best pairing by time and the rivals that fit as well; no best when nothing pairs.
-struct time_pairings {
-    std::optional<pairing_plan> best;
-    std::vector<pairing_plan> rivals;
-};
-
-time_pairings pair_by_time(const sorted_photos_and_marks& in, microseconds tolerance) {
-    time_pairings found;
-    const std::vector<offset_candidate> candidates =
-        likeliest_offsets(in.photos, in.marks, tolerance);
-    if (candidates.empty()) return found;
-    // Whole-second times spread the votes for one offset over a second, and the vote window can
-    // take in the next shot's; half a second either way starts from the other side.
-    const bool any_whole_second = std::any_of(in.photos.begin(), in.photos.end(),
-                                              [](const dated_photo& p) { return p.whole_second; });
-    std::vector<microseconds> starts;
-    for (std::size_t c = 0; c < candidates.size() && c < most_rivals; ++c) {
-        starts.push_back(candidates[c].offset);
-        if (!any_whole_second) continue;
-        starts.push_back(candidates[c].offset - milliseconds(500));
-        starts.push_back(candidates[c].offset + milliseconds(500));
-    }
-    std::vector<pairing_plan> plans;
-    for (microseconds start : starts)
-        plans.push_back(plan_for(in, start, tolerance));
-    std::stable_sort(plans.begin(), plans.end(), [](const pairing_plan& a, const pairing_plan& b) {
-        if (a.pairs != b.pairs) return a.pairs > b.pairs;
-        if (a.close_pairs != b.close_pairs) return a.close_pairs > b.close_pairs;
-        return a.median < b.median;
-    });
-    const pairing_plan& best = plans.front();
-    for (std::size_t k = 1; k < plans.size(); ++k)
-        if (plans[k].pairs == best.pairs && plans[k].close_pairs == best.close_pairs &&
-            plans[k].median <= 2 * best.median + rival_slack && plans[k].choice != best.choice &&
-            std::none_of(found.rivals.begin(), found.rivals.end(),
-                         [&](const pairing_plan& r) { return r.choice == plans[k].choice; }))
-            found.rivals.push_back(plans[k]);
-    found.best = best;
-    return found;
+// "1.234 s", a rate's seconds with milliseconds.
+std::string rate_text(microseconds per_hour) {
+    const long long ms = duration_cast<milliseconds>(abs(per_hour)).count();
+    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 + 1000).substr(1) + " s";
 }
 
 bool marks_have_photo_numbers(const sorted_photos_and_marks& in) {
@@ -194,14 +122,18 @@ bool marks_have_photo_numbers(const sorted_photos_and_marks& in) {
 
 photo_match_result match_photos(const std::vector<photo_shot>& photos,
                                 const std::vector<camera_mark>& marks) {
-    const sorted_photos_and_marks in = sorted_input(photos, marks);
+    const ordered_photos ordered = order_photos(photos);
+    const sorted_photos_and_marks in = sorted_input(ordered, marks);
     if (in.photos.empty() || in.marks.empty())
         return unpaired_rows(in, in.photos.empty() ? "no photos to pair" : "no marks to pair");
-    const microseconds tolerance = tolerance_for(in.marks);
-    const time_pairings by_time = pair_by_time(in, tolerance);
     std::vector<std::string> notes;
+    if (ordered.subseconds_say_nothing)
+        notes.push_back("the photos' sub-seconds take one value (or one per second) and say "
+                        "nothing of the time: the times are read as whole seconds");
+    const time_pairing by_time = pair_by_time(in.photos, ordered.tie_group, in.marks);
 
     if (marks_have_photo_numbers(in)) {
+        const microseconds tolerance = number_tolerance(in.marks);
         const number_pairing numbers =
             pair_by_number(in.photos, in.photo_numbers, in.marks, in.mark_photo_numbers, tolerance);
         std::vector<bool> fixed_photo(in.photos.size());
@@ -211,11 +143,11 @@ photo_match_result match_photos(const std::vector<photo_shot>& photos,
                 std::to_string(numbers.agreeing) + " of " + std::to_string(numbers.numbered) +
                 " numbered pairs agree in time under one clock offset); paired by time");
         } else if (const pairing_plan plan = number_plan(in, numbers, tolerance, fixed_photo);
-                   by_time.best && plan.pairs < by_time.best->pairs) {
+                   by_time.found && plan.pairs < by_time.pairs) {
             // Numbers off by one agree within every regular stretch; the times pair more.
             notes.push_back("the MRK photo numbers pair fewer photos (" +
                             std::to_string(plan.pairs) + ") than their times do (" +
-                            std::to_string(by_time.best->pairs) + "); paired by time");
+                            std::to_string(by_time.pairs) + "); paired by time");
         } else {
             photo_match_result result = match_rows(in, plan, {}, fixed_photo, tolerance);
             result.summary.by_photo_number = true;
@@ -225,22 +157,27 @@ photo_match_result match_photos(const std::vector<photo_shot>& photos,
                 notes.push_back(std::to_string(numbers.numbered - numbers.agreeing) +
                                 " MRK photo numbers disagree with the photo times; those photos "
                                 "were paired by time");
-            for (std::string& note : ambiguity_notes(plan, {}, result.summary, tolerance))
+            for (std::string& note : ambiguity_notes({plan.offset}, result.summary))
                 notes.push_back(std::move(note));
             result.summary.notes = notes;
             return result;
         }
     }
-    if (!by_time.best) {
+    if (!by_time.found) {
         photo_match_result result =
             unpaired_rows(in, "no clock offset up to a day either way brings a photo near a mark");
         result.summary.notes.insert(result.summary.notes.begin(), notes.begin(), notes.end());
         return result;
     }
-    photo_match_result result = match_rows(in, *by_time.best, by_time.rivals,
-                                           std::vector<bool>(in.photos.size()), tolerance);
-    for (std::string& note :
-         ambiguity_notes(*by_time.best, by_time.rivals, result.summary, tolerance))
+    photo_match_result result = rows_from_doubts(in, by_time.clock_marks, by_time.best,
+                                                 by_time.photo_doubt, by_time.mark_doubt);
+    result.summary.clock_rate_per_hour = by_time.rate_per_hour;
+    if (by_time.rate_per_hour != microseconds(0))
+        notes.push_back(std::string("the camera clock ") +
+                        (by_time.rate_per_hour > microseconds(0) ? "gains " : "loses ") +
+                        rate_text(by_time.rate_per_hour) +
+                        " an hour on GPS time; its offset is given at the first mark");
+    for (std::string& note : ambiguity_notes(by_time.offsets, result.summary))
         notes.push_back(std::move(note));
     result.summary.notes = notes;
     return result;

@@ -23,6 +23,7 @@ struct camera_mark {
     int number = 0;                        // 1-based index of the mark in its file
     date_time time;                        // GPS time, the receiver's offset applied
     std::optional<long long> photo_number; // the photo number an MRK file gives the mark
+    std::string decimals_beyond = "000";   // the fifth to seventh decimals of the time's seconds
 };
 
 enum class match_status {
@@ -55,9 +56,11 @@ struct mark_match_row {
 
 struct match_summary {
     bool offset_found = false;
-    bool by_photo_number = false;                // the MRK photo numbers made the pairs
-    std::chrono::microseconds clock_offset{};    // camera time minus GPS time
-    std::chrono::microseconds median_residual{}; // of the absolute residuals of the pairs
+    bool by_photo_number = false; // the MRK photo numbers made the pairs
+    std::chrono::microseconds
+        clock_offset{}; // camera time minus GPS time (at the first mark's second)
+    std::chrono::microseconds clock_rate_per_hour{}; // what the camera clock gains in an hour
+    std::chrono::microseconds median_residual{};     // of the absolute residuals of the pairs
     std::chrono::microseconds max_residual{};
     std::size_t matched = 0;
     std::size_t no_mark = 0;

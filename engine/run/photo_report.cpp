@@ -2,8 +2,8 @@
 
 #include "atomic_file.hpp"
 #include "derived_paths.hpp"
-#include "event_range.hpp"
 #include "input_file.hpp"
+#include "match_rows.hpp"
 #include "text_util.hpp"
 
 #include <cstdio>
@@ -52,9 +52,26 @@ std::string seconds_text(microseconds value) {
     return text;
 }
 
-std::string signed_duration(microseconds value) {
-    std::string text(1, value < microseconds(0) ? '-' : '+');
-    text += duration_text(abs(value));
+// A mark's time with the seven decimals of its file: the three beyond the four a time keeps.
+std::string mark_time_text(date_time time, const std::string& decimals_beyond) {
+    const std::string text = iso_time_text(time);
+    if (decimals_beyond == "000") return text + "0";
+    return text.substr(0, text.size() - 2) + decimals_beyond;
+}
+
+// The decimals beyond the fourth of each mark, by mark number.
+std::map<int, std::string> decimals_by_mark(const photo_report& report) {
+    std::map<int, std::string> by_number;
+    for (const camera_mark& mark : report.marks)
+        by_number[mark.number] = mark.decimals_beyond;
+    return by_number;
+}
+
+// "1.234 s", a clock rate's seconds in an hour.
+std::string rate_text(microseconds per_hour) {
+    const long long ms = duration_cast<milliseconds>(abs(per_hour)).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld s", ms / 1000, ms % 1000);
     return text;
 }
 
@@ -87,9 +104,10 @@ std::vector<camera_mark> camera_marks_of(const mark_account& account) {
     for (std::size_t i = 0; i < account.marks.size(); ++i) {
         const time_mark& mark = account.marks[i];
         if (!mark.valid) continue;
-        const std::string line = observation.line_at(mark.offset);
-        marks.push_back(
-            {int(i + 1), parse_epoch_time(shift_event_line(line, account.offset_ms)), {}});
+        const std::string shifted =
+            shift_event_line(observation.line_at(mark.offset), account.offset_ms);
+        const epoch_key key = epoch_key_of(shifted);
+        marks.push_back({int(i + 1), key.time, {}, key.tail.size() == 3 ? key.tail : "000"});
     }
     return marks;
 }
@@ -113,19 +131,22 @@ photo_report match_photos_with_marks(std::vector<photo_time> photos,
 std::string photo_table_text(const photo_report& report) {
     std::string text = "photo,photo_time,mark,mark_time,residual_seconds,status,note\n";
     const std::vector<const photo_match_row*> row_of = rows_by_photo(report);
+    const std::map<int, std::string> decimals = decimals_by_mark(report);
     for (std::size_t i = 0; i < report.photos.size(); ++i) {
         const photo_time& photo = report.photos[i];
         const photo_match_row* row = row_of[i];
         const match_status status = row ? row->status : match_status::unreadable;
         text += csv_field(photo.file_name) + ',' + (photo.time ? iso_time_text(*photo.time) : "") +
                 ',' + (row && row->mark ? std::to_string(*row->mark) : "") + ',' +
-                (row && row->mark_time ? iso_time_text(*row->mark_time) : "") + ',' +
-                (row && row->residual ? seconds_text(*row->residual) : "") + ',' +
+                (row && row->mark_time ? mark_time_text(*row->mark_time, decimals.at(*row->mark))
+                                       : "") +
+                ',' + (row && row->residual ? seconds_text(*row->residual) : "") + ',' +
                 std::string(match_status_text(status)) + ',' +
                 csv_field(photo_note(photo, status)) + '\n';
     }
     for (const mark_match_row& mark : report.match.marks)
-        text += ",," + std::to_string(mark.mark) + ',' + iso_time_text(mark.time) + ",," +
+        text += ",," + std::to_string(mark.mark) + ',' +
+                mark_time_text(mark.time, decimals.at(mark.mark)) + ",," +
                 std::string(match_status_text(mark.status)) + ",\n";
     return text;
 }
@@ -134,20 +155,27 @@ std::string photo_pane_line(const photo_report& report) {
     const match_summary& s = report.match.summary;
     return "photos: " + std::to_string(report.photos.size()) +
            ", matched: " + std::to_string(s.matched) +
-           ", without mark: " + std::to_string(report.photos.size() - s.matched) +
-           ", marks without photo: " + std::to_string(report.marks.size() - s.matched);
+           ", ambiguous: " + std::to_string(s.ambiguous_photos) + ", without mark: " +
+           std::to_string(report.photos.size() - s.matched - s.ambiguous_photos) +
+           ", marks without photo: " + std::to_string(s.no_photo + s.double_marks);
 }
 
 std::string photo_summary_text(const photo_report& report, std::string_view mark_name) {
     const match_summary& s = report.match.summary;
     std::string text = photo_pane_line(report) + "\n";
     if (s.offset_found)
-        text += "camera clock: GPS time " + signed_duration(s.clock_offset) +
+        text += "camera clock: GPS time " + matching::offset_text(s.clock_offset) +
+                (s.clock_rate_per_hour == microseconds(0)
+                     ? std::string()
+                     : std::string(" at the first mark, ") +
+                           (s.clock_rate_per_hour > microseconds(0) ? "gaining " : "losing ") +
+                           rate_text(s.clock_rate_per_hour) + " an hour") +
                 " (residuals: median " + seconds_text(s.median_residual) + " s, largest " +
                 seconds_text(s.max_residual) + " s)\n";
     else
         text += "camera clock: no offset from GPS time fits the photos to the marks\n";
     const std::vector<const photo_match_row*> row_of = rows_by_photo(report);
+    const std::map<int, std::string> decimals = decimals_by_mark(report);
     for (std::size_t i = 0; i < report.photos.size(); ++i) {
         const match_status status = row_of[i] ? row_of[i]->status : match_status::unreadable;
         if (status == match_status::matched) continue;
@@ -159,8 +187,8 @@ std::string photo_summary_text(const photo_report& report, std::string_view mark
     }
     for (const mark_match_row& mark : report.match.marks)
         text += std::string(mark_name) + " " + std::to_string(mark.mark) + " at " +
-                iso_time_text(mark.time) + ": " + std::string(match_status_text(mark.status)) +
-                "\n";
+                mark_time_text(mark.time, decimals.at(mark.mark)) + ": " +
+                std::string(match_status_text(mark.status)) + "\n";
     for (const std::string& note : s.notes)
         text += note + "\n";
     return text;

@@ -34,7 +34,9 @@ photo_report match_photos_with_marks(std::vector<photo_time> photos,
 // The matching as CSV, header row first: a row per photo, then a row per mark without a photo.
 std::string photo_table_text(const photo_report& report);
 
-// The pane's line: "photos: N, matched: M, without mark: A, marks without photo: B".
+// The pane's line: "photos: N, matched: M, ambiguous: A, without mark: B, marks without photo:
+// C"; ambiguous photos are neither matched nor without a mark, and only marks that no pairing
+// gives a photo are without one.
 std::string photo_pane_line(const photo_report& report);
 
 // A short account for the user: counts, the camera clock's offset from GPS time and its spread,

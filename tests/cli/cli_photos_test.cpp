@@ -74,13 +74,15 @@ TEST_F(CliPhotos, EveryPhotoFindsItsMarkPastTheMissingOneAndTheMarksWithoutPhoto
     EXPECT_TRUE(rows[48].starts_with("DJI_0048.JPG,2024-09-12 12:30:20.")) << rows[48];
     EXPECT_NE(rows[48].find(",49,2024-09-12 10:30:38."), std::string::npos) << rows[48];
     EXPECT_NE(rows[49].find(",51,2024-09-12 10:30:42."), std::string::npos) << rows[49];
-    EXPECT_EQ(rows[100], ",,1,2024-09-12 10:28:14.255500,,no photo,");
-    EXPECT_EQ(rows[101], ",,50,2024-09-12 10:30:40.200700,,no photo,");
+    EXPECT_EQ(rows[100], ",,1,2024-09-12 10:28:14.2555290,,no photo,");
+    EXPECT_EQ(rows[101], ",,50,2024-09-12 10:30:40.2007670,,no photo,");
     EXPECT_TRUE(std::regex_search(
-        result.err, std::regex("^photos: 99, matched: 99, without mark: 0, marks without photo: 2\n"
-                               "camera clock: GPS time \\+1 h 59 min 42.00[0-9] s")))
+        result.err,
+        std::regex("^photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: "
+                   "2\n"
+                   "camera clock: GPS time \\+1 h 59 min 42.00[0-9] s")))
         << result.err;
-    EXPECT_NE(result.err.find("mark 50 at 2024-09-12 10:30:40.200700: no photo\n"),
+    EXPECT_NE(result.err.find("mark 50 at 2024-09-12 10:30:40.2007670: no photo\n"),
               std::string::npos);
     // It writes nothing.
     EXPECT_EQ(files_in(folder.path()),

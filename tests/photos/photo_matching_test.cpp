@@ -331,8 +331,10 @@ TEST(MatchPhotos, PhotoListOutOfOrderKeepsItsIndices) {
     std::vector<camera_mark> marks;
     const int gaps[] = {0, 2, 5, 6, 13, 15, 21};
     for (int g : gaps) {
-        photos.push_back({t + seconds(g) + minutes(90), true, {}});
-        marks.push_back({int(marks.size()) + 1, t + seconds(g), {}});
+        // Sub-seconds that vary, so that they say when the photos were taken.
+        const microseconds at = seconds(g) + milliseconds(37 * g);
+        photos.push_back({t + at + minutes(90), true, {}});
+        marks.push_back({int(marks.size()) + 1, t + at, {}});
     }
     std::reverse(photos.begin(), photos.end());
     const photo_match_result r = match_photos(photos, marks);
@@ -341,6 +343,55 @@ TEST(MatchPhotos, PhotoListOutOfOrderKeepsItsIndices) {
         EXPECT_EQ(r.photos[p].mark, int(photos.size() - p));
     }
     EXPECT_EQ(r.summary.clock_offset, minutes(90));
+}
+
+} // namespace
+
+namespace {
+
+// Shots at uneven gaps, two of them 0.3 s apart in one whole second of camera time; the photos
+// are listed by name, as a folder gives them.
+struct same_second_flight {
+    std::vector<photo_shot> photos;
+    std::vector<camera_mark> marks;
+};
+
+same_second_flight same_second(const std::vector<std::optional<long long>>& numbers) {
+    const date_time t = make_date_time(2024, 5, 7, 9, 0, 0, 100'000);
+    const long long gaps_ms[] = {0,      2100,   5300,   6400,   9900,   10'200, 13'700, 15'000,
+                                 19'100, 21'400, 24'000, 28'700, 30'100, 33'300, 37'900, 39'200};
+    same_second_flight f;
+    for (std::size_t k = 0; k < std::size(gaps_ms); ++k) {
+        const date_time trigger = t + milliseconds(gaps_ms[k]);
+        f.marks.push_back({int(k) + 1, trigger, {}});
+        f.photos.push_back({floor<seconds>(trigger + hours(2)), false, numbers[k]});
+    }
+    std::sort(f.photos.begin(), f.photos.end(),
+              [](const photo_shot& a, const photo_shot& b) { return a.number < b.number; });
+    return f;
+}
+
+TEST(MatchPhotos, PhotosOfOneSecondGoByNumbersThatRunOnPastAWrap) {
+    // Shots 5 and 6 (9.9 s and 10.2 s) fall in one second; the counter wraps between them.
+    const same_second_flight f =
+        same_second({9995, 9996, 9997, 9998, 9999, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    const photo_match_result r = match_photos(f.photos, f.marks);
+    for (std::size_t p = 0; p < f.photos.size(); ++p) {
+        const long long n = *f.photos[p].number;
+        const int shot = n >= 9995 ? int(n - 9995) : int(n + 4);
+        EXPECT_EQ(r.photos[p].status, match_status::matched) << "photo " << n;
+        EXPECT_EQ(r.photos[p].mark, shot + 1) << "photo " << n;
+    }
+}
+
+TEST(MatchPhotos, PhotosOfOneSecondWithoutRunningNumbersAreAmbiguous) {
+    const same_second_flight f = same_second(std::vector<std::optional<long long>>(16));
+    const photo_match_result r = match_photos(f.photos, f.marks);
+    std::size_t ambiguous = 0;
+    for (const photo_match_row& row : r.photos)
+        ambiguous += row.status == match_status::ambiguous;
+    EXPECT_EQ(ambiguous, 2u);
+    EXPECT_EQ(r.summary.matched, f.photos.size() - 2);
 }
 
 } // namespace

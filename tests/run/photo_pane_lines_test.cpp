@@ -94,8 +94,8 @@ TEST(PhotoPaneLines, FollowTheRunsPhotoLineAndKeepTheReportForTheCaller) {
     context.photo_result = &kept;
     ASSERT_EQ(process(view, context), run_outcome::finished);
     EXPECT_TRUE(view.pane.ends_with("processing finished\n"
-                                    "photos: 99, matched: 0, without mark: 99, marks without "
-                                    "photo: 4\n"
+                                    "photos: 99, matched: 0, ambiguous: 0, without mark: 99, "
+                                    "marks without photo: 4\n"
                                     "photo table written: other_day_photos.csv\n"
                                     "no photo for marks: 1, 2, 4, 5\n"
                                     "WARNING: no photo matched a time mark: are the photos of "

@@ -26,14 +26,15 @@ TEST(PhotoRun, TheExampleFlightWritesItsPhotoTableAndOnePaneLine) {
     context.photos_folder = folder / "photos";
     ASSERT_EQ(process(view, context), run_outcome::finished);
     EXPECT_EQ(view.pane, pane_without_photos +
-                             "photos: 99, matched: 99, without mark: 0, marks without photo: 2\n"
+                             "photos: 99, matched: 99, ambiguous: 0, without mark: 0, "
+                             "marks without photo: 2\n"
                              "photo table written: photo_flight_photos.csv\n"
                              "no photo for marks: 1, 50\n");
     const std::string table = read_bytes(folder / "photo_flight_photos.csv");
     EXPECT_TRUE(table.starts_with("photo,photo_time,mark,mark_time,residual_seconds,status,note\n"
                                   "DJI_0001.JPG,2024-09-12 12:28:34.790000,2,"))
         << table;
-    EXPECT_NE(table.find("\n,,50,2024-09-12 10:30:40.200700,,no photo,\n"), std::string::npos);
+    EXPECT_NE(table.find("\n,,50,2024-09-12 10:30:40.2007670,,no photo,\n"), std::string::npos);
 
     // A folder that is not there: the run fails at once, and no file is written.
     std::filesystem::remove(folder / "photo_flight_photos.csv");

@@ -205,7 +205,7 @@ class window_test : public QObject {
         QTest::mouseClick(window.execute_button, Qt::LeftButton);
         QVERIFY2(pane(window).endsWith(
                      "processing finished\n"
-                     "photos: 99, matched: 99, without mark: 0, marks without photo: 2\n"
+                     "photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: 2\n"
                      "photo table written: photo_flight_photos.csv\n"
                      "no photo for marks: 1, 50\n"),
                  qPrintable(pane(window)));

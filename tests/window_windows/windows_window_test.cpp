@@ -383,7 +383,7 @@ TEST_F(WindowsWindow, APhotoRunNamesItsTableAndMarksAndWarnsWhenNoPhotoFits) {
     click(control::execute);
     EXPECT_TRUE(
         pane().ends_with("processing finished\n"
-                         "photos: 99, matched: 99, without mark: 0, marks without photo: 2\n"
+                         "photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: 2\n"
                          "photo table written: photo_flight_photos.csv\n"
                          "no photo for marks: 1, 50\n"))
         << pane();

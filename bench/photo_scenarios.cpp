@@ -1,0 +1,180 @@
+// Runs the photo matching on many generated flights none of the tests uses (random situations from
+// a seed) and prints, per kind of flight: cases, photos, wrong pairs, the share of photos with a
+// mark left ambiguous or unpaired, the share of those the data decide (by the brute-force judge,
+// on the small cases) left so, and the time.
+//
+// usage: photo_scenarios [CASES_PER_KIND] [SEED]   (default 20 cases, seed 1)
+//        SHOW_WRONG=1 photo_scenarios ...          also lists every wrong pair on stderr
+
+#include "decided_photos.hpp"
+#include "flight_generator.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+using namespace tessivane;
+using namespace flight_truth;
+using namespace std::chrono;
+
+namespace {
+
+struct kind {
+    const char* name;
+    void (*shape)(flight_spec&, std::mt19937_64&);
+    bool judged; // small enough for the brute-force judge
+};
+
+long long pick(std::mt19937_64& rng, long long low, long long high) {
+    return std::uniform_int_distribution<long long>(low, high)(rng);
+}
+
+void any_clock(flight_spec& s, std::mt19937_64& rng) {
+    const long long quarter_hours = pick(rng, -48, 56); // -12 h .. +14 h
+    s.clock = minutes(15 * quarter_hours) - (pick(rng, 0, 1) ? seconds(18) : seconds(0)) +
+              microseconds(pick(rng, 0, 999'999) * pick(rng, 0, 1));
+}
+
+void whole_seconds(flight_spec& s, std::mt19937_64& rng) {
+    const int intervals[] = {800, 1000, 1200, 1500, 2000, 3000};
+    s.interval = milliseconds(intervals[pick(rng, 0, 5)]);
+    s.shots = int(pick(rng, 40, 120));
+    s.shutter_jitter = milliseconds(pick(rng, 0, 30));
+    s.photos_lost_percent = int(pick(rng, 0, 10));
+    s.marks_lost_percent = int(pick(rng, 0, 5));
+    s.strip_length = pick(rng, 0, 3) == 0 ? 0 : int(pick(rng, 8, 30));
+}
+
+void losses_and_bounces(flight_spec& s, std::mt19937_64& rng) {
+    whole_seconds(s, rng);
+    s.photos_lost_percent = int(pick(rng, 0, 30));
+    s.marks_lost_percent = int(pick(rng, 0, 10));
+    s.bounce_runs = int(pick(rng, 0, 3));
+    s.bounce_run_length = int(pick(rng, 1, 4));
+    s.bounce_after = milliseconds(pick(rng, 15, 300));
+}
+
+void bursts_and_strays(flight_spec& s, std::mt19937_64& rng) {
+    whole_seconds(s, rng);
+    s.bursts = int(pick(rng, 1, 4));
+    s.numbered = pick(rng, 0, 3) != 0;
+    s.first_number = pick(rng, 0, 1) ? 9990 - pick(rng, 0, 40) : 1;
+    s.ground_before = int(pick(rng, 0, 3));
+    s.ground_after = int(pick(rng, 0, 3));
+    s.test_marks = int(pick(rng, 0, 3));
+    s.other_flight = pick(rng, 0, 2) == 0 ? int(pick(rng, 10, 40)) : 0;
+}
+
+void subsecond_camera(flight_spec& s, std::mt19937_64& rng) {
+    whole_seconds(s, rng);
+    s.camera = pick(rng, 0, 3) == 0 ? subseconds::constant : subseconds::real;
+    s.bounce_runs = int(pick(rng, 0, 3));
+    s.bounce_after = milliseconds(pick(rng, 15, 50));
+    s.shutter_jitter = milliseconds(pick(rng, 0, 2));
+}
+
+void drifting_clock(flight_spec& s, std::mt19937_64& rng) {
+    whole_seconds(s, rng);
+    s.shots = int(pick(rng, 600, 2000));
+    s.drift_seconds_per_hour = double(pick(rng, -20, 20)) / 10.0;
+}
+
+void large_flight(flight_spec& s, std::mt19937_64& rng) {
+    whole_seconds(s, rng);
+    s.shots = int(pick(rng, 5000, 10000));
+    s.photos_lost_percent = int(pick(rng, 0, 3));
+    s.marks_lost_percent = int(pick(rng, 0, 3));
+    s.strip_length = int(pick(rng, 10, 40));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int cases = argc > 1 ? std::atoi(argv[1]) : 20;
+    std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1);
+    const kind kinds[] = {
+        {"whole seconds 0.8-3 s, jitter 0-30 ms", whole_seconds, true},
+        {"lost photos (30 %) and marks, bounces", losses_and_bounces, true},
+        {"bursts, counter wraps, strays, 2 flights", bursts_and_strays, true},
+        {"sub-seconds, constant sub-seconds", subsecond_camera, true},
+        {"drift -2..+2 s/h, 600-2000 photos", drifting_clock, false},
+        {"5,000-10,000 photos", large_flight, false},
+    };
+    std::printf("| flights | cases | photos | wrong pairs | unresolved (of photos with a mark) "
+                "| unresolved (of photos the data decide) | time per case |\n"
+                "|---|---|---|---|---|---|---|\n");
+    for (const kind& k : kinds) {
+        const int runs = k.judged ? cases : std::max(1, cases / 4);
+        std::size_t photos = 0, wrong = 0, with_mark = 0, unresolved = 0, decided = 0,
+                    decided_left = 0;
+        double seconds_spent = 0;
+        for (int c = 0; c < runs; ++c) {
+            flight_spec spec;
+            spec.seed = rng();
+            any_clock(spec, rng);
+            k.shape(spec, rng);
+            const flight f = make_flight(spec);
+            const auto start = steady_clock::now();
+            const photo_match_result r = match_photos(f.photos, f.marks);
+            seconds_spent += duration<double>(steady_clock::now() - start).count();
+            const tally t = count_against_truth(f, r);
+            if (t.wrong > 0 && std::getenv("SHOW_WRONG")) {
+                std::fprintf(
+                    stderr,
+                    "rate %lld wrong %zu: seed %llu shots %d interval %lld jitter %lld lost %d/%d "
+                    "bounces %d x%d after %lld drift %.1f clock %lld camera %d\n",
+                    (long long)r.summary.clock_rate_per_hour.count(), t.wrong, spec.seed,
+                    spec.shots, (long long)spec.interval.count(),
+                    (long long)spec.shutter_jitter.count(), spec.photos_lost_percent,
+                    spec.marks_lost_percent, spec.bounce_runs, spec.bounce_run_length,
+                    (long long)spec.bounce_after.count(), spec.drift_seconds_per_hour,
+                    (long long)spec.clock.count(), int(spec.camera));
+                for (std::size_t p = 0; p < f.photos.size(); ++p)
+                    if (r.photos[p].status == match_status::matched &&
+                        r.photos[p].mark != f.own_mark[p])
+                        std::fprintf(
+                            stderr, "  photo %s own %d got %d (mark shot %d second %d) strip %d\n",
+                            iso_time_text(f.photos[p].camera_time).c_str(), f.own_mark[p],
+                            *r.photos[p].mark, f.mark_shot[std::size_t(*r.photos[p].mark - 1)],
+                            int(f.second_trigger[std::size_t(*r.photos[p].mark - 1)]),
+                            spec.strip_length);
+            }
+            photos += t.photos;
+            wrong += t.wrong;
+            with_mark += t.with_mark;
+            unresolved += t.unresolved;
+            if (!k.judged) continue;
+            std::vector<long long> order_key;
+            for (std::size_t p = 0; p < f.photos.size(); ++p)
+                order_key.push_back(spec.numbered ? f.shot_of_photo[p] : 0);
+            judged_clock clock;
+            clock.origin = f.marks.front().time;
+            clock.offset = spec.clock;
+            clock.band = spec.interval * 4 + seconds(1);
+            const bool whole = spec.camera != subseconds::real;
+            const microseconds tolerance =
+                whole ? milliseconds(80)
+                      : std::clamp<microseconds>(spec.interval / 8, milliseconds(20),
+                                                 milliseconds(250));
+            const std::vector<int> judged =
+                decided_marks(f.photos, order_key, f.marks, tolerance, clock);
+            for (std::size_t p = 0; p < f.photos.size(); ++p) {
+                if (judged[p] == 0 || judged[p] != f.own_mark[p]) continue;
+                ++decided;
+                decided_left += r.photos[p].status != match_status::matched;
+            }
+        }
+        char judged_text[64] = "-";
+        if (k.judged)
+            std::snprintf(judged_text, sizeof judged_text, "%.2f %% (%zu of %zu)",
+                          decided ? 100.0 * double(decided_left) / double(decided) : 0.0,
+                          decided_left, decided);
+        std::printf("| %s | %d | %zu | %zu | %.1f %% | %s | %.0f ms |\n", k.name, runs, photos,
+                    wrong, with_mark ? 100.0 * double(unresolved) / double(with_mark) : 0.0,
+                    judged_text, 1000.0 * seconds_spent / runs);
+    }
+    return 0;
+}

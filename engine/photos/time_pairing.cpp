@@ -1,0 +1,310 @@
+#include "time_pairing.hpp"
+
+#include "clock_offset.hpp"
+#include "clock_rate.hpp"
+#include "offset_search.hpp"
+#include "photo_order.hpp"
+
+#include <algorithm>
+
+namespace tessivane::matching {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr long long largest_offset = 24LL * 3600 * one_second + one_second;
+constexpr long long largest_rate = 2 * one_second; // per hour
+// A camera that writes whole seconds writes the second a little after the trigger, or just
+// before it: shutter and timer jitter.
+constexpr long long whole_second_tolerance = 80'000;
+
+// How far a mark may lie from a photo with sub-seconds before the residuals are known: an eighth
+// of the usual time between marks, so a neighbouring mark never fits, within 20 ms and 250 ms.
+long long first_subsecond_tolerance(const mark_times& marks) {
+    std::vector<microseconds> gaps;
+    for (std::size_t m = 1; m < marks.size(); ++m)
+        gaps.push_back(marks[m] - marks[m - 1]);
+    if (gaps.empty()) return 250'000;
+    const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    return std::clamp<long long>(middle->count() / 8, 20'000, 250'000);
+}
+
+struct clock_try {
+    long long rate = 0;
+    search_space space;
+    best_offsets found;
+};
+
+search_space space_for(const std::vector<dated_photo>& photos, const mark_times& marks,
+                       long long rate, long long tolerance) {
+    search_space s;
+    s.tolerance = tolerance;
+    // A whole second from the origin is a whole second of photo time.
+    const date_time origin = floor<seconds>(marks.front());
+    for (const dated_photo& p : photos) {
+        s.photo_start.push_back((p.time - origin).count());
+        s.photo_width.push_back(p.whole_second ? one_second : 0);
+    }
+    for (date_time m : marks) {
+        const long long since = (m - origin).count();
+        s.mark.push_back(since + since * rate / one_hour);
+    }
+    return s;
+}
+
+long long middle_offset(const clock_try& t);
+
+// How many pairs short of the best a rival may be. Where photos and triggers are lost, a pairing
+// one shot off can make pairs the truth does not, one for each lost photo next to a lost trigger;
+// whole seconds take in the neighbour's mark near their edges, and sub-seconds cannot tell a
+// shot off where the trigger's interval varies less than the tolerance. So the more shots the
+// best pairing leaves unexplained, the closer a rival must come: within one pair (sub-seconds:
+// none) when under 1.5 % of the photos and marks in the flight are, more where more are.
+std::size_t rival_slack(const clock_try& t, bool whole_seconds) {
+    const std::vector<long long> choice = one_best_pairing(t.space, middle_offset(t));
+    std::size_t first = choice.size(), last = 0, pairs = 0;
+    long long first_mark = -1, last_mark = -1;
+    for (std::size_t p = 0; p < choice.size(); ++p) {
+        if (choice[p] < 0) continue;
+        if (first == choice.size()) first = p, first_mark = choice[p];
+        last = p;
+        last_mark = choice[p];
+        ++pairs;
+    }
+    if (pairs == 0) return whole_seconds ? 1 : 0;
+    const std::size_t shots = (last - first + 1) + std::size_t(last_mark - first_mark + 1);
+    const double unexplained = double(shots - 2 * pairs) / double(shots);
+    if (!whole_seconds && unexplained < 0.015) return 0;
+    std::size_t slack = 1;
+    for (double chance = unexplained * unexplained; chance > 1e-3 && slack < 6; ++slack)
+        chance *= unexplained;
+    return slack;
+}
+
+clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& marks, long long rate,
+                    long long tolerance) {
+    clock_try t{rate, space_for(photos, marks, rate, tolerance), {}};
+    const bool all_whole = std::all_of(t.space.photo_width.begin(), t.space.photo_width.end(),
+                                       [](long long w) { return w > 0; });
+    const std::size_t first_slack = all_whole ? 1 : 0;
+    t.found = search_offsets(t.space, largest_offset, first_slack);
+    if (t.found.offsets.empty()) return t;
+    const std::size_t slack = rival_slack(t, all_whole);
+    if (slack > first_slack) t.found = search_offsets(t.space, largest_offset, slack);
+    return t;
+}
+
+long long middle_offset(const clock_try& t) {
+    return t.found.offsets[t.found.offsets.size() / 2];
+}
+
+// The spread of the residuals of sub-second pairs: the tolerance that keeps them and tells a
+// bounce tens of milliseconds away from the true mark. Of several offsets that pair as many, the
+// one whose pairs agree most closely gives it: a pairing a shot off pairs as many under a loose
+// tolerance, but with residuals as wide as the trigger's interval varies.
+long long residual_tolerance(const clock_try& t) {
+    long long tightest = t.space.tolerance;
+    const std::vector<long long>& offsets = t.found.offsets;
+    const std::size_t step = std::max<std::size_t>(1, offsets.size() / 64);
+    for (std::size_t k = 0; k < offsets.size(); k += step) {
+        const long long offset = offsets[k];
+        std::vector<long long> residuals;
+        const std::vector<long long> choice = one_best_pairing(t.space, offset);
+        for (std::size_t p = 0; p < choice.size(); ++p)
+            if (choice[p] >= 0 && t.space.photo_width[p] == 0)
+                residuals.push_back(t.space.photo_start[p] - t.space.mark[std::size_t(choice[p])] -
+                                    offset);
+        if (residuals.size() < 8) continue;
+        const long long centre = median_of(residuals);
+        for (long long& r : residuals)
+            r = std::abs(r - centre);
+        std::sort(residuals.begin(), residuals.end());
+        const long long high = residuals[residuals.size() * 98 / 100];
+        tightest = std::min(tightest, std::max<long long>(3 * high + 2'000, 4'000));
+    }
+    return tightest;
+}
+
+long long span_of(const mark_times& marks) {
+    return std::max<long long>((marks.back() - marks.front()).count(), one_second);
+}
+
+} // namespace
+
+time_pairing pair_by_time(const std::vector<dated_photo>& photos,
+                          const std::vector<std::size_t>& tie_group, const mark_times& marks) {
+    time_pairing result;
+    const bool all_whole = std::all_of(photos.begin(), photos.end(),
+                                       [](const dated_photo& p) { return p.whole_second; });
+    long long tolerance = all_whole ? whole_second_tolerance : first_subsecond_tolerance(marks);
+    clock_try chosen = try_clock(photos, marks, 0, tolerance);
+    if (chosen.found.pairs == 0) return result;
+    const long long span = span_of(marks);
+
+    // The rate: first from the offsets of stretches of the flight searched on their own, kept
+    // when it pairs more; then refined while the pairs say the clock drifts by more than a
+    // quarter of the tolerance over the flight and the refined rate pairs more.
+    if (const long long rate =
+            rate_from_stretches(chosen.space, middle_offset(chosen), largest_offset);
+        std::abs(rate) * span / one_hour >= tolerance / 4) {
+        clock_try drifting =
+            try_clock(photos, marks, std::clamp(rate, -largest_rate, largest_rate), tolerance);
+        if (drifting.found.pairs > chosen.found.pairs) chosen = std::move(drifting);
+    }
+    for (int round = 0; round < 4; ++round) {
+        const long long correction = rate_from_pairs(chosen.space, middle_offset(chosen));
+        if (std::abs(correction) * span / one_hour < tolerance / 4) break;
+        const long long rate = std::clamp(chosen.rate + correction, -largest_rate, largest_rate);
+        if (rate == chosen.rate) break;
+        clock_try refined = try_clock(photos, marks, rate, tolerance);
+        if (refined.found.pairs <= chosen.found.pairs) break;
+        chosen = std::move(refined);
+    }
+    if (!all_whole) {
+        const long long tighter = residual_tolerance(chosen);
+        if (tighter < tolerance) {
+            clock_try tight = try_clock(photos, marks, chosen.rate, tighter);
+            if (tight.found.pairs * 100 >= chosen.found.pairs * 98) {
+                chosen = std::move(tight);
+                tolerance = tighter;
+            }
+        }
+    }
+    // A drifting clock is known only so closely: rates a tolerance's drift over the flight
+    // either way are clocks the data may allow as well.
+    std::vector<clock_try> tries;
+    if (chosen.rate != 0) {
+        const long long step = std::max<long long>(1, tolerance * one_hour / span);
+        const int neighbours = std::abs(chosen.rate) > one_second / 2 ? 2 : 1;
+        for (int k = -neighbours; k <= neighbours; ++k) {
+            if (k == 0) continue;
+            const long long rate = chosen.rate + k * step;
+            if (std::abs(rate) > largest_rate) continue;
+            tries.push_back(try_clock(photos, marks, rate, tolerance));
+        }
+    }
+    std::size_t most = chosen.found.pairs;
+    for (const clock_try& t : tries)
+        most = std::max(most, t.found.pairs);
+    tries.push_back(chosen);
+    // Rates a pair short of the most are rivals, as offsets are: the rate is known only so well.
+    std::vector<clock_try> near_rates;
+    for (clock_try& t : tries)
+        if (t.found.pairs < most && t.found.pairs + 1 >= most) near_rates.push_back(std::move(t));
+    std::erase_if(tries, [&](const clock_try& t) { return t.found.pairs != most; });
+    if (chosen.found.pairs != most) chosen = tries.front();
+
+    // Whole seconds wider than the usual time between marks hold a neighbour's mark.
+    long long usual_gap = 0;
+    if (marks.size() > 2) {
+        std::vector<long long> gaps;
+        for (std::size_t m = 1; m < marks.size(); ++m)
+            gaps.push_back((marks[m] - marks[m - 1]).count());
+        usual_gap = median_of(gaps);
+    }
+    const bool crowded_seconds =
+        all_whole && marks.size() > 2 && usual_gap < one_second + 2 * tolerance;
+
+    pairing_fates fates;
+    bool too_many = false;
+    for (const clock_try& t : tries) {
+        too_many = too_many || t.found.too_many;
+        for (long long offset : undominated(t.space, t.found.offsets))
+            add_fates_at(t.space, offset, crowded_seconds, fates);
+    }
+    for (const clock_try& t : tries) {
+        // Near offsets within a quarter second of a best one are the same clock.
+        const auto far = [&](long long offset) {
+            const auto after =
+                std::lower_bound(t.found.offsets.begin(), t.found.offsets.end(), offset);
+            if (after != t.found.offsets.end() && *after - offset <= one_second / 4) return false;
+            return after == t.found.offsets.begin() || offset - *(after - 1) > one_second / 4;
+        };
+        const std::vector<long long>& near = t.found.near_offsets;
+        const std::vector<long long> kept = undominated(t.space, near);
+        // A kept offset stands for the dominated ones before it: far if any of them is.
+        std::size_t k = 0;
+        for (long long offset : kept) {
+            bool any_far = false;
+            for (; k < near.size() && near[k] <= offset; ++k)
+                any_far = any_far || far(near[k]);
+            add_rival_at(t.space, offset, any_far, fates);
+        }
+    }
+    for (const clock_try& t : near_rates)
+        for (long long offset : undominated(t.space, t.found.offsets))
+            add_rival_at(t.space, offset, true, fates);
+    if (fates.photos.empty()) fates.photos.resize(photos.size());
+
+    result.found = true;
+    result.pairs = most;
+    result.tolerance = microseconds(tolerance);
+    result.rate_per_hour = microseconds(chosen.rate);
+    for (long long g : chosen.space.mark)
+        result.clock_marks.push_back(floor<seconds>(marks.front()) + microseconds(g));
+    result.photo_doubt.assign(photos.size(), false);
+    result.mark_doubt.assign(marks.size(), false);
+    for (std::size_t m = 0; m < marks.size(); ++m)
+        result.mark_doubt[m] = !fates.mark_user.empty() && fates.mark_in_doubt(m);
+    mark_choice choice(photos.size());
+    const std::vector<long long> one = one_best_pairing(chosen.space, middle_offset(chosen));
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        const photo_fate& fate = fates.photos[p];
+        if (too_many || fate.what == photo_fate::kind::undecided) {
+            result.photo_doubt[p] = true;
+            if (one[p] >= 0) choice[p] = std::size_t(one[p]);
+        } else if (fate.what == photo_fate::kind::mark)
+            choice[p] = fate.mark;
+    }
+    if (too_many) result.mark_doubt.assign(marks.size(), true);
+    // Whole seconds wider than the time between shots: next to a shot with no mark (marks two
+    // to four intervals apart) a photo may as well be that shot's, its own trigger lost with the
+    // other shot's photo, and the count prefers the wrong one. Such photos are not decided.
+    if (crowded_seconds) {
+        const long long usual = usual_gap;
+        {
+            const auto missing_shot = [&](std::size_t m) {
+                const long long gap = (marks[m] - marks[m - 1]).count();
+                return 2 * gap > 3 * usual && 2 * gap < 9 * usual;
+            };
+            for (std::size_t p = 0; p < photos.size(); ++p) {
+                if (!choice[p] || result.photo_doubt[p]) continue;
+                const std::size_t m = *choice[p];
+                if ((m > 0 && missing_shot(m)) || (m + 1 < marks.size() && missing_shot(m + 1))) {
+                    result.photo_doubt[p] = true;
+                    result.mark_doubt[m] = true;
+                }
+            }
+        }
+    }
+    // Photos of one time whose order nothing tells can swap their marks.
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        if (tie_group[p] == no_tie) continue;
+        bool paired = false;
+        for (std::size_t q = tie_group[p]; q < photos.size() && tie_group[q] == tie_group[p]; ++q)
+            paired = paired || choice[q].has_value() || result.photo_doubt[q];
+        if (!paired) continue;
+        result.photo_doubt[p] = true;
+        if (choice[p]) result.mark_doubt[*choice[p]] = true;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> decided;
+    for (std::size_t p = 0; p < photos.size(); ++p)
+        if (choice[p] && !result.photo_doubt[p]) decided.emplace_back(p, *choice[p]);
+    const microseconds middle(middle_offset(chosen));
+    result.best.offset =
+        fitted_offset(photos, result.clock_marks, decided, middle, microseconds(tolerance));
+    result.best.choice = std::move(choice);
+    result.best.pairs = most;
+    // Offsets a quarter second apart and more belong to different pairings.
+    long long previous = 0;
+    for (long long offset : chosen.found.offsets) {
+        if (result.offsets.empty() || offset - previous > one_second / 4)
+            result.offsets.push_back(microseconds(offset));
+        previous = offset;
+    }
+    return result;
+}
+
+} // namespace tessivane::matching

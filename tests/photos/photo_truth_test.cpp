@@ -1,0 +1,259 @@
+// Generated flights with a known truth, across the situations surveys meet: the matching may leave
+// a photo ambiguous, but never pairs one with a mark not its own, and pairs every photo that an
+// independent brute-force judge says the data decide.
+
+#include "decided_photos.hpp"
+#include "flight_generator.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace tessivane;
+using namespace flight_truth;
+using namespace std::chrono;
+
+namespace {
+
+constexpr microseconds gps_utc = seconds(18);
+
+enum class judge { brute_force, truth_only, all_decided };
+
+struct scenario {
+    flight_spec spec;
+    judge how = judge::brute_force;
+    // Photos the judge (or for truth_only the truth) gives a mark that may be left unpaired:
+    // whole seconds at short intervals rest on clock rates and offsets the judge does not see.
+    int most_unresolved_percent = 0;
+};
+
+void PrintTo(const scenario& s, std::ostream* os) {
+    *os << s.spec.name;
+}
+
+scenario make(std::string name, unsigned long long seed, microseconds clock) {
+    scenario s;
+    s.spec.name = std::move(name);
+    s.spec.seed = seed;
+    s.spec.clock = clock;
+    return s;
+}
+
+// Whole seconds at every usual interval, with and without shutter jitter, in several time zones.
+std::vector<scenario> interval_scenarios() {
+    std::vector<scenario> all;
+    // Whole seconds at about a second hold a neighbour's mark near their edges: there the
+    // matching also weighs offsets and rates the judge does not look at.
+    const struct {
+        const char* name;
+        microseconds interval;
+        microseconds clock;
+        int most_unresolved_percent;
+    } rows[] = {
+        {"0_8s", milliseconds(800), hours(2) - gps_utc, 10},
+        {"1_0s", milliseconds(1000), -hours(12) - gps_utc, 100},
+        {"1_2s", milliseconds(1200), hours(14), 5},
+        {"1_5s", milliseconds(1500), hours(5) + minutes(45) - gps_utc, 0},
+        {"2s", seconds(2), -hours(3) - minutes(30), 0},
+        {"3s", seconds(3), hours(9) + milliseconds(123'456), 0},
+    };
+    unsigned long long seed = 100;
+    for (const auto& row : rows)
+        for (const int jitter_ms : {0, 30}) {
+            scenario s = make(std::string("whole_seconds_") + row.name +
+                                  (jitter_ms ? "_shutter_jitter" : ""),
+                              ++seed, row.clock);
+            s.spec.shots = 90;
+            s.spec.interval = row.interval;
+            s.spec.shutter_jitter = milliseconds(jitter_ms);
+            s.spec.photos_lost_percent = 5;
+            s.spec.marks_lost_percent = 3;
+            s.most_unresolved_percent = row.most_unresolved_percent;
+            all.push_back(s);
+        }
+    return all;
+}
+
+std::vector<scenario> situation_scenarios() {
+    std::vector<scenario> all;
+    {
+        scenario s = make("photos_lost_30_percent_marks_lost_10", 201, hours(1) - gps_utc);
+        s.spec.shots = 100;
+        s.spec.interval = milliseconds(1500);
+        s.spec.photos_lost_percent = 30;
+        s.spec.marks_lost_percent = 10;
+        s.most_unresolved_percent = 100; // so many losses leave a shot off as likely
+        all.push_back(s);
+    }
+    {
+        scenario s = make("bounce_runs_whole_seconds", 202, -hours(7));
+        s.spec.shots = 80;
+        s.spec.bounce_runs = 3;
+        s.spec.bounce_run_length = 4;
+        s.spec.bounce_after = milliseconds(40);
+        all.push_back(s);
+    }
+    {
+        // Residuals under 2 ms: a second trigger 15-50 ms away is told apart.
+        scenario s = make("bounce_runs_subseconds_15_to_50_ms", 203, hours(3) - gps_utc);
+        s.spec.shots = 80;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.bounce_runs = 4;
+        s.spec.bounce_run_length = 3;
+        s.spec.bounce_after = milliseconds(15 + 7 * 3);
+        s.how = judge::all_decided;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("bursts_in_one_second_numbered", 204, hours(2) - gps_utc);
+        s.spec.shots = 70;
+        s.spec.bursts = 4;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("bursts_with_counter_wrap", 205, hours(2) - gps_utc);
+        s.spec.shots = 70;
+        s.spec.bursts = 4;
+        s.spec.first_number = 9960;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("bursts_unnumbered", 206, hours(2) - gps_utc);
+        s.spec.shots = 70;
+        s.spec.bursts = 3;
+        s.spec.numbered = false;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("ground_shots_and_test_marks", 207, hours(10) - gps_utc);
+        s.spec.shots = 80;
+        s.spec.interval = milliseconds(1200);
+        s.most_unresolved_percent = 5;
+        s.spec.ground_before = 3;
+        s.spec.ground_after = 2;
+        s.spec.test_marks = 3;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("two_flights_in_one_folder", 208, -hours(4) - gps_utc);
+        s.spec.shots = 70;
+        s.spec.other_flight = 40;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("constant_subseconds", 209, hours(8) - gps_utc);
+        s.spec.shots = 80;
+        s.spec.camera = subseconds::constant;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("subseconds_with_jitter", 210, -hours(11) - gps_utc);
+        s.spec.shots = 100;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(30);
+        s.spec.photos_lost_percent = 10;
+        s.spec.marks_lost_percent = 10;
+        all.push_back(s);
+    }
+    for (const double drift : {0.5, 1.0, 2.0}) {
+        scenario s = make("drift_" + std::to_string(int(drift * 10)) + "_tenths_s_per_hour",
+                          300 + (unsigned long long)(drift * 10), hours(1) + milliseconds(300));
+        s.spec.shots = 1500;
+        s.spec.interval = seconds(2);
+        s.spec.drift_seconds_per_hour = drift;
+        s.spec.photos_lost_percent = 2;
+        s.spec.marks_lost_percent = 2;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = drift <= 0.5 ? 2 : 100;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("large_whole_seconds_1_0s", 401, hours(5) + seconds(18));
+        s.spec.shots = 5000;
+        s.spec.interval = seconds(1);
+        s.spec.photos_lost_percent = 1;
+        s.spec.marks_lost_percent = 1;
+        s.spec.shutter_jitter = milliseconds(20);
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 30;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("large_subseconds_0_8s", 402, -hours(6) - gps_utc);
+        s.spec.shots = 10000;
+        s.spec.interval = milliseconds(800);
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(10);
+        s.spec.photos_lost_percent = 1;
+        s.spec.marks_lost_percent = 1;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 2;
+        all.push_back(s);
+    }
+    return all;
+}
+
+std::vector<scenario> all_scenarios() {
+    std::vector<scenario> all = interval_scenarios();
+    for (scenario& s : situation_scenarios())
+        all.push_back(std::move(s));
+    return all;
+}
+
+class TrueFlight : public ::testing::TestWithParam<scenario> {};
+
+TEST_P(TrueFlight, NeverAWrongPairAndEveryDecidedPhotoPaired) {
+    const scenario& s = GetParam();
+    const flight f = make_flight(s.spec);
+    const photo_match_result r = match_photos(f.photos, f.marks);
+    const tally t = count_against_truth(f, r);
+    EXPECT_EQ(t.wrong, 0u);
+    EXPECT_EQ(r.summary.matched + r.summary.ambiguous_photos + r.summary.no_mark, f.photos.size());
+    if (s.how == judge::all_decided) {
+        EXPECT_EQ(t.unresolved, 0u);
+        return;
+    }
+    if (s.how == judge::truth_only) {
+        EXPECT_LE(t.unresolved * 100, t.with_mark * std::size_t(s.most_unresolved_percent));
+        return;
+    }
+    std::vector<long long> order_key;
+    for (std::size_t p = 0; p < f.photos.size(); ++p)
+        order_key.push_back(s.spec.numbered ? f.shot_of_photo[p] : 0);
+    judged_clock clock;
+    clock.origin = f.marks.front().time;
+    clock.offset = s.spec.clock;
+    clock.band = s.spec.interval * 4 + seconds(1);
+    const bool whole = s.spec.camera != subseconds::real;
+    // The loosest tolerance the matching may use: fewer photos decided, none judged wrongly.
+    const microseconds tolerance =
+        whole ? milliseconds(80)
+              : std::clamp<microseconds>(s.spec.interval / 8, milliseconds(20), milliseconds(250));
+    const std::vector<int> decided = decided_marks(f.photos, order_key, f.marks, tolerance, clock);
+    std::size_t judged = 0, left = 0;
+    for (std::size_t p = 0; p < f.photos.size(); ++p) {
+        if (decided[p] == 0 || decided[p] != f.own_mark[p]) continue;
+        ++judged;
+        if (r.photos[p].status == match_status::matched) continue;
+        ++left;
+        if (s.most_unresolved_percent == 0) ADD_FAILURE() << "photo " << p << " left undecided";
+    }
+    EXPECT_LE(left * 100, judged * std::size_t(s.most_unresolved_percent))
+        << left << " of " << judged << " decided photos left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, TrueFlight, ::testing::ValuesIn(all_scenarios()),
+                         [](const ::testing::TestParamInfo<scenario>& info) {
+                             return info.param.spec.name;
+                         });
+
+TEST(TrueFlight, ConstantSubsecondsAreReadAsWholeSecondsAndSaidSo) {
+    flight_spec spec;
+    spec.shots = 40;
+    spec.camera = subseconds::constant;
+    spec.clock = hours(1);
+    const photo_match_result r = match_photos(make_flight(spec).photos, make_flight(spec).marks);
+    ASSERT_FALSE(r.summary.notes.empty());
+    EXPECT_NE(r.summary.notes.front().find("read as whole seconds"), std::string::npos);
+}
+
+} // namespace
