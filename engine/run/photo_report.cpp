@@ -3,6 +3,7 @@
 #include "atomic_file.hpp"
 #include "derived_paths.hpp"
 #include "input_file.hpp"
+#include "line_ends.hpp"
 #include "match_rows.hpp"
 #include "text_util.hpp"
 
@@ -222,7 +223,7 @@ void report_photos(status_pane& pane, const run_context& context, const mark_acc
     photo_report report = match_photos_with_marks(std::move(photos), camera_marks_of(account));
     if (context.write_files) {
         atomic_file table(photo_table_path(account.observation_path));
-        table.write(photo_table_text(report));
+        table.write(native_line_ends(photo_table_text(report)));
         table.commit([&] { pane.pump(); });
     }
     pane.append(photo_pane_line(report) + "\n");

@@ -2,6 +2,7 @@
 // NAME_photos.csv beside the output and says so in the pane; a folder that cannot be read
 // fails the run before anything is written.
 
+#include "line_ends.hpp"
 #include "process.hpp"
 #include "test_support.hpp"
 
@@ -31,10 +32,13 @@ TEST(PhotoRun, TheExampleFlightWritesItsPhotoTableAndOnePaneLine) {
                              "photo table written: photo_flight_photos.csv\n"
                              "no photo for marks: 1, 50\n");
     const std::string table = read_bytes(folder / "photo_flight_photos.csv");
-    EXPECT_TRUE(table.starts_with("photo,photo_time,mark,mark_time,residual_seconds,status,note\n"
-                                  "DJI_0001.JPG,2024-09-12 12:28:34.790000,2,"))
+    // Its lines end as every other output's do on the platform.
+    EXPECT_TRUE(table.starts_with(
+        native_line_ends("photo,photo_time,mark,mark_time,residual_seconds,status,note\n"
+                         "DJI_0001.JPG,2024-09-12 12:28:34.790000,2,")))
         << table;
-    EXPECT_NE(table.find("\n,,50,2024-09-12 10:30:40.2007670,,no photo,\n"), std::string::npos);
+    EXPECT_NE(table.find(native_line_ends("\n,,50,2024-09-12 10:30:40.2007670,,no photo,\n")),
+              std::string::npos);
 
     // A folder that is not there: the run fails at once, and no file is written.
     std::filesystem::remove(folder / "photo_flight_photos.csv");
