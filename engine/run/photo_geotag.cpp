@@ -121,7 +121,9 @@ geotag_result geotag_photos(const photo_report& report, const mark_positions& po
             ++result.placed;
         } else {
             result.unsolved.push_back(photo.name + ": its mark " + std::to_string(*row.mark) +
-                                      " at " + iso_time_text(report.marks[mark->second].time) +
+                                      " at " +
+                                      mark_time_text(report.marks[mark->second].time,
+                                                     report.marks[mark->second].decimals_beyond) +
                                       " was not solved");
         }
     }

@@ -53,13 +53,6 @@ std::string seconds_text(microseconds value) {
     return text;
 }
 
-// A mark's time with the seven decimals of its file: the three beyond the four a time keeps.
-std::string mark_time_text(date_time time, const std::string& decimals_beyond) {
-    const std::string text = iso_time_text(time);
-    if (decimals_beyond == "000") return text + "0";
-    return text.substr(0, text.size() - 2) + decimals_beyond;
-}
-
 // The decimals beyond the fourth of each mark, by mark number.
 std::map<int, std::string> decimals_by_mark(const photo_report& report) {
     std::map<int, std::string> by_number;
@@ -229,6 +222,12 @@ void report_photos(status_pane& pane, const run_context& context, const mark_acc
     pane.append(photo_pane_line(report) + "\n");
     pane.show_end();
     if (context.photo_result) *context.photo_result = std::move(report);
+}
+
+std::string mark_time_text(date_time time, const std::string& decimals_beyond) {
+    const std::string text = iso_time_text(time);
+    if (decimals_beyond == "000") return text + "0";
+    return text.substr(0, text.size() - 2) + decimals_beyond;
 }
 
 } // namespace tessivane

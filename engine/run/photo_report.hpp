@@ -50,6 +50,9 @@ bool everything_matched(const photo_report& report);
 // For each event's mark number in the account, the name and status of its photo.
 photos_of_marks photos_by_mark(const photo_report& report);
 
+// A mark's time with the seven decimals of its file: the three beyond the four a time keeps.
+std::string mark_time_text(date_time time, const std::string& decimals_beyond);
+
 // Where a run writes its photo matching: NAME_photos.csv beside the observation file.
 std::string photo_table_path(const std::string& observation_path);
 

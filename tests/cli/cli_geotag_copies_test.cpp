@@ -136,8 +136,8 @@ TEST_F(GeotagCopies, EveryPlacedPhotoGetsACopyWithItsOwnPosition) {
     const cli_result result = geotag("exif", copies);
     EXPECT_EQ(result.status, cli_warning) << result.err; // two photos without a position
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.473800 was not "
-                              "solved\nDJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.522300 "
+    EXPECT_NE(result.err.find("DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.4738550 was not "
+                              "solved\nDJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.5223650 "
                               "was not solved\npositions given: 97 of 99 photos\n"
                               "geotagged copies of 97 photos written to " +
                               copies + "\n"),

@@ -108,8 +108,8 @@ TEST_F(CliPhotos, GeotagGivesEveryPhotoItsOwnMarksPositionOrNamesIt) {
               "name,latitude,longitude,height,horizontal_accuracy,vertical_accuracy,quality");
     EXPECT_EQ(result.out.find("DJI_0034.JPG"), std::string::npos);
     EXPECT_EQ(result.out.find("DJI_0065.JPG"), std::string::npos);
-    EXPECT_NE(result.err.find("DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.473800 was not "
-                              "solved\nDJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.522300 "
+    EXPECT_NE(result.err.find("DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.4738550 was not "
+                              "solved\nDJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.5223650 "
                               "was not solved\npositions given: 97 of 99 photos\n"),
               std::string::npos)
         << result.err;

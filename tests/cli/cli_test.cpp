@@ -354,10 +354,9 @@ TEST(Cli, AnObsEndingInCapitalsGetsTheNamePiecesInFrontOfIt) {
         const cli_result result = run_cli_with({"-t", "50", folder / name});
         EXPECT_EQ(result.status, cli_finished) << result.err;
     }
-    EXPECT_EQ(
-        files_in(folder.path()),
-        (std::vector<std::string>{"flight.OBS", "flight_50ms_offset.OBS", "flight_backup.OBS",
-                                  "other.Obs", "other_50ms_offset.Obs", "other_backup.Obs"}));
+    EXPECT_EQ(files_in(folder.path()),
+              (std::vector<std::string>{"flight.OBS", "flight_50ms_offset.OBS", "flight_backup.OBS",
+                                        "other.Obs", "other_50ms_offset.Obs", "other_backup.Obs"}));
     EXPECT_EQ(read_bytes(folder / "flight_backup.OBS"), one_mark_file);
     // Every other name keeps its pieces where they were.
     write_bytes(folder / "a.obs.OBS", one_mark_file);
