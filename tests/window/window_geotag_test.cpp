@@ -91,7 +91,7 @@ class window_geotag_test : public QObject {
         QVERIFY(shown.contains("no position: DJI_0034.JPG, DJI_0065.JPG\n"));
         QVERIFY(shown.contains("OpenDroneMap's geo.txt of 97 photos written to " +
                                QString::fromStdString(written)));
-        QVERIFY(shown.endsWith("geotagging finished\n"));
+        QVERIFY(shown.endsWith("no position: DJI_0034.JPG, DJI_0065.JPG\n"));
         QVERIFY(window.geotag_button->isEnabled());
         QVERIFY(boxes.seen.isEmpty());
 

@@ -102,11 +102,9 @@ TEST_F(WindowGeotag, WithoutARunItPairsThroughTheObservationFieldsFile) {
     EXPECT_EQ(face.pane, "geotagging started\n"
                          "time marks of the observation file (no run made): " +
                              (folder / "photo_flight.obs") +
-                             "\n"
-                             "positions given: 97 of 99 photos\n"
-                             "no position: DJI_0034.JPG, DJI_0065.JPG\n"
-                             "reference CSV of 97 photos written to " +
-                             csv + "\ngeotagging finished\n");
+                             "\nreference CSV of 97 photos written to " + csv +
+                             "\npositions given: 97 of 99 photos\n"
+                             "no position: DJI_0034.JPG, DJI_0065.JPG\n");
     EXPECT_EQ(rows_after_header(csv), 97u);
     // No run was made: nothing but the output is new.
     EXPECT_FALSE(fs::exists(folder / "photo_flight_backup.obs"));
@@ -130,11 +128,9 @@ TEST_F(WindowGeotag, AfterARunItPairsThroughTheRunsOutputAndWritesTheCopies) {
     EXPECT_EQ(face.pane, "geotagging started\n"
                          "time marks of the last run's output: " +
                              (folder / "photo_flight_0ms_offset.obs") +
-                             "\n"
-                             "positions given: 97 of 99 photos\n"
-                             "no position: DJI_0034.JPG, DJI_0065.JPG\n"
-                             "geotagged copies of 97 photos written to " +
-                             copies + "\ngeotagging finished\n");
+                             "\ngeotagged copies of 97 photos written to " + copies +
+                             "\npositions given: 97 of 99 photos\n"
+                             "no position: DJI_0034.JPG, DJI_0065.JPG\n");
     std::size_t written = 0;
     for (const auto& entry : fs::directory_iterator(copies))
         written += entry.path().extension() == ".JPG";
@@ -191,4 +187,28 @@ TEST_F(WindowGeotag, WithoutAnObservationFileItWarnsAndReadsNothing) {
     model.geotag();
     EXPECT_EQ(face.warnings, std::vector<std::string>{"please select observation file"});
     EXPECT_FALSE(fs::exists(folder / "photo_flight_events.kml"));
+}
+
+TEST_F(WindowGeotag, ThePaneNamesTheFirstPhotosWithoutAPositionAndCountsTheOthers) {
+    // The positions of the first ten marks alone.
+    const std::vector<std::string> lines = lf_lines(read_bytes(folder / "photo_flight_events.pos"));
+    std::string header, rows;
+    std::size_t kept = 0;
+    for (const std::string& line : lines) {
+        if (line.starts_with("%"))
+            header += line;
+        else if (kept++ < 10)
+            rows += line;
+    }
+    write_bytes(folder / "first_events.pos", header + rows);
+    model.text_edited(control::observation_field, folder / "photo_flight.obs");
+    model.text_edited(control::photos_field, folder / "photos");
+    model.text_edited(control::pos_field, folder / "first_events.pos");
+    model.geotag();
+    // Mark 1 has no photo: nine of the ten rows place one.
+    EXPECT_NE(face.pane.find("positions given: 9 of 99 photos\n"
+                             "no position: DJI_0010.JPG, DJI_0011.JPG, DJI_0012.JPG, "
+                             "DJI_0013.JPG, DJI_0014.JPG and 85 more\n"),
+              std::string::npos)
+        << face.pane;
 }

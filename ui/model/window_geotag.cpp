@@ -5,8 +5,6 @@
 #include "native_path.hpp"
 #include "window_model.hpp"
 
-#include <iostream>
-
 namespace tessivane {
 
 namespace {
@@ -134,23 +132,20 @@ void window_model::report_geotag(const geotag_outcome& outcome, const std::strin
         append_status("geotagging stopped, nothing written\n");
         return;
     }
+    // What was written where first: the pane shows its last lines, the photos' account.
+    append_status(outcome.where + "\n");
     append_status("positions given: " + std::to_string(outcome.placed) + " of " +
                   std::to_string(outcome.photos) + " photos\n");
     if (!outcome.without_position.empty())
         append_status("no position: " + names_text(outcome.without_position) + "\n");
-    if (!outcome.refused.empty()) {
-        std::vector<std::string> names;
-        for (const std::string& refused : outcome.refused)
-            names.push_back(refused.substr(0, refused.find(": ")));
-        append_status("not copied: " + names_text(names) + " (see the standard error stream)\n");
-        for (const std::string& refused : outcome.refused)
-            std::cerr << refused << ": not copied\n";
-    }
+    for (std::size_t i = 0; i < outcome.refused.size() && i < names_shown; ++i)
+        append_status(outcome.refused[i] + ": not copied\n");
+    if (outcome.refused.size() > names_shown)
+        append_status(std::to_string(outcome.refused.size() - names_shown) +
+                      " more photos not copied\n");
     if (outcome.rows_at_no_mark > 0)
         append_status(positions + ": " + std::to_string(outcome.rows_at_no_mark) +
                       " rows lie at no time mark\n");
-    append_status(outcome.where + "\n");
-    append_status("geotagging finished\n");
 }
 
 } // namespace tessivane
