@@ -160,7 +160,7 @@ void main_window::build_widgets() {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     place(padded(line, 10, 4), 101, 1, 12, {});
-    events_pos = one_line_box(30);
+    events_pos = one_line_box(42);
     choose_events_pos_button = button("...", 3);
     geotag_output = new QComboBox;
     for (const std::string& item : window_model::geotag_output_choices())
