@@ -212,3 +212,12 @@ TEST_F(WindowGeotag, ThePaneNamesTheFirstPhotosWithoutAPositionAndCountsTheOther
               std::string::npos)
         << face.pane;
 }
+
+TEST_F(WindowGeotag, ExitDuringTheStepEndsItAtItsNextPumpAndWritesNothing) {
+    fill("reference CSV");
+    model.text_edited(control::observation_field, folder / "photo_flight.obs");
+    face.on_pump = [&] { model.close_root(); };
+    model.geotag();
+    EXPECT_TRUE(face.closed);
+    EXPECT_FALSE(fs::exists(folder / "photo_flight_events_reference.csv"));
+}

@@ -239,10 +239,10 @@ void windows_window::lay_out() {
         }
         y += height;
     }
-    // The geotag row below a line: the button at the right end of the choosers' column, the
-    // output choice and the chooser left of it, and the field taking the rest, so that it grows
-    // with the window as the path fields do.
-    const int right = column_x[12];
+    // The geotag row below a line: the button at the window's right edge (or the choosers', if
+    // further right), the output choice and the chooser left of it, and the field taking the
+    // rest, so that it grows with the window as the path fields do.
+    const int right = std::max(column_x[12], int(client.right) - px(10));
     MoveWindow(geotag_line_, px(10), y + px(4), right - px(10), px(2), TRUE);
     y += px(10);
     int widest = 0;
