@@ -67,7 +67,8 @@ class paint_log : public QObject {
             {"observation", root_.output_gps}, {"check", root_.dji_chk},
             {"record", root_.output_dji_fr},   {"photos", root_.photos_folder},
             {"offset", root_.entry_t},         {"pane", root_.processing},
-            {"execute", root_.execute_button}, {"exit", root_.exit_button}};
+            {"execute", root_.execute_button}, {"pos", root_.events_pos},
+            {"geotag", root_.geotag_button},   {"exit", root_.exit_button}};
         for (const auto& [name, widget] : controls) {
             const QPoint middle = widget->mapToGlobal(widget->rect().center());
             std::fprintf(stderr, "place %s %d %d\n", name, middle.x(), middle.y());

@@ -48,6 +48,8 @@ void note_places() {
     place("offset", root->control_handle(control::offset_field));
     place("pane", root->control_handle(control::status_pane));
     place("execute", root->control_handle(control::execute));
+    place("pos", root->control_handle(control::pos_field));
+    place("geotag", root->control_handle(control::geotag));
     place("exit", root->control_handle(control::exit));
     std::fflush(stderr);
 }

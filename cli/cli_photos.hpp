@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geotag_step.hpp"
 #include "mark_account.hpp"
 #include "photo_report.hpp"
 #include "process.hpp"
@@ -8,25 +9,6 @@
 #include <string>
 
 namespace tessivane {
-
-// What --geotag is asked for.
-struct geotag_request {
-    std::string positions;      // the positioning result, e.g. NAME_events.pos
-    std::string photos_folder;  // the photos
-    std::string observation;    // the observation file that was positioned: its marks
-    std::string format = "csv"; // "csv", "odm", "kml", or "exif" for geotagged copies
-    // The reference or KML file, empty or "-" for standard output; for "exif" the folder of the
-    // copies.
-    std::string output;
-};
-
-// The usage error for --format with --geotag without a folder for the copies.
-inline constexpr const char* copy_folder_needed_text =
-    "--format exif writes geotagged copies of the photos into a folder: give the folder with -o "
-    "FOLDER (never the photos folder)";
-
-// The usage error for a --format that is none of --geotag's.
-std::string format_choice_text(const std::string& format);
 
 // Pairs the photos of a folder with the observation file's time marks as --photos pairs them,
 // gives each matched photo the row of the positioning result at its own mark's time and writes

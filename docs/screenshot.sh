@@ -2,14 +2,15 @@
 # Takes a screenshot of the window after a photo run on the example flight
 # (examples/photo_flight.obs with examples/photo_flight_photos, offset 0), on an Xvfb of its own
 # with the openbox window manager: docs/screenshot.png at the window's start size, or with
-# --maximised the window maximised by the window manager after the run. It drives the window as a
+# --maximised the window maximised by the window manager after the run, or with --geotag after
+# the geotag step that follows the run (examples/photo_flight_events.pos, photos with positions). It drives the window as a
 # user would (clicks into the fields, types, clicks Execute) at the places the probe
 # (bench/window_probe.cpp) reports, and keeps the window's inside.
 #
 # Needs the build (its window_probe) and xvfb, xdotool, openbox, x11-utils, wmctrl and
 # imagemagick.
 #
-# usage: docs/screenshot.sh [BUILD_DIR] [OUTPUT.png] [--maximised]
+# usage: docs/screenshot.sh [BUILD_DIR] [OUTPUT.png] [--maximised | --geotag]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 . "$source_dir/bench/x_display.sh"
@@ -23,6 +24,7 @@ mkdir -p "$work"
 log=$work/log
 cp "$source_dir/examples/photo_flight.obs" "$work/"
 cp -r "$source_dir/examples/photo_flight_photos" "$work/"
+cp "$source_dir/examples/photo_flight_events.pos" "$work/"
 
 start_display 1280x900
 probe=""
@@ -58,6 +60,16 @@ xdotool type --delay 5 "$work/photo_flight_photos"
 click execute
 wait_for '^run-end ' 60
 sleep 0.5
+if [ "$maximised" = --geotag ]; then
+  click pos
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$work/photo_flight_events.pos"
+  # On to the output choice, past the chooser: the third item, photos with positions.
+  xdotool key Tab Tab Down Down
+  click geotag
+  for _ in $(seq 600); do [ "$(grep -c '^run-end ' "$log")" -ge 2 ] && break; sleep 0.1; done
+  sleep 0.5
+fi
 if [ "$maximised" = --maximised ]; then
   places=$(grep -c '^window ' "$log")
   wmctrl -r Tessivane -b add,maximized_vert,maximized_horz

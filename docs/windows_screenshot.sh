@@ -2,13 +2,14 @@
 # Takes docs/screenshot-windows.png: the Windows window under Wine after a photo run on the
 # example flight (examples/photo_flight.obs with examples/photo_flight_photos, offset 0), on an
 # Xvfb of its own with the openbox window manager; with --maximised the window is maximised by the
-# window manager after the run. It drives the window as a user would (clicks into the fields,
+# window manager after the run, or with --geotag it is taken after the geotag step that follows
+# the run (examples/photo_flight_events.pos, photos with positions). It drives the window as a user would (clicks into the fields,
 # types, clicks Execute) at the places the probe reports, and keeps the window's inside.
 #
 # Needs the Windows build (bash scripts/run_windows_tests.sh) and xvfb, xdotool, openbox,
 # x11-utils, wmctrl and imagemagick.
 #
-# usage: docs/windows_screenshot.sh [WINDOWS_BUILD_DIR] [OUTPUT.png] [--maximised]
+# usage: docs/windows_screenshot.sh [WINDOWS_BUILD_DIR] [OUTPUT.png] [--maximised | --geotag]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 . "$source_dir/bench/x_display.sh"
@@ -24,6 +25,7 @@ output=${2:-$source_dir/docs/screenshot-windows.png}
 maximised=${3:-}
 cp "$source_dir/examples/photo_flight.obs" "$work/"
 cp -r "$source_dir/examples/photo_flight_photos" "$work/"
+cp "$source_dir/examples/photo_flight_events.pos" "$work/"
 
 start_display 1280x900
 probe=""
@@ -49,6 +51,16 @@ click execute
 for _ in $(seq 600); do grep -q '^run-end ' "$log" && break; sleep 0.1; done
 grep -q '^run-end ' "$log" || { echo "the run did not end within 60 s" >&2; exit 1; }
 sleep 0.5
+if [ "$maximised" = --geotag ]; then
+  click pos
+  xdotool key End shift+Home
+  xdotool type --delay 5 "Z:${work//\//\\}\\photo_flight_events.pos"
+  # On to the output choice, past the chooser: the third item, photos with positions.
+  xdotool key Tab Tab Down Down
+  click geotag
+  for _ in $(seq 600); do [ "$(grep -c '^run-end ' "$log")" -ge 2 ] && break; sleep 0.1; done
+  sleep 0.5
+fi
 if [ "$maximised" = --maximised ]; then
   places=$(grep -c '^window ' "$log")
   wmctrl -r Tessivane -b add,maximized_vert,maximized_horz

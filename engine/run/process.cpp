@@ -303,7 +303,11 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     }
     if (left_out > 0) pane.append("\nevents left out, no later epoch: " + std::to_string(left_out));
     pane.append("\nwriting output file\n");
-    if (out) out->commit([&] { pane.pump(); });
+    if (out) {
+        out->commit([&] { pane.pump(); });
+        if (context.written_output)
+            *context.written_output = output_path_for(log_file, offset, replacing);
+    }
     pane.append("processing finished\n");
     pane.show_end();
     if (photos) report_photos_in_pane(pane, context, account, std::move(*photos));

@@ -24,6 +24,8 @@ struct run_context {
     std::string photos_folder{};
     // Where the run puts that matching, if anywhere.
     struct photo_report* photo_result = nullptr;
+    // Where a run that wrote its output puts that file's path, if anywhere.
+    std::string* written_output = nullptr;
 };
 
 // One run: backs up the observation file, drops invalid time marks, shifts the valid ones (or the

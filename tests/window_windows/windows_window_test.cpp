@@ -401,3 +401,66 @@ TEST_F(WindowsWindow, APhotoRunNamesItsTableAndMarksAndWarnsWhenNoPhotoFits) {
                                         "photo_flight_backup.obs", "photo_flight_photos.csv"}));
     EXPECT_TRUE(boxes_seen.empty());
 }
+
+TEST_F(WindowsWindow, TheGeotagRowLiesBelowTheRunsControlsAndGeotagsAfterARun) {
+    // Below Exit, inside the window's start size, the field as far left as the path fields.
+    const RECT exit = place_of(control::exit);
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    for (const control c : {control::pos_field, control::pos_chooser, control::geotag_output_choice,
+                            control::geotag}) {
+        const RECT r = place_of(c);
+        EXPECT_GT(r.top, exit.bottom) << int(c);
+        EXPECT_LE(r.bottom, client.bottom) << int(c);
+        EXPECT_LE(r.right, client.right) << int(c);
+    }
+    EXPECT_EQ(place_of(control::pos_field).left, place_of(control::observation_field).left);
+    EXPECT_EQ(text(control::pos_field), "please select positioning result (.pos)");
+    EXPECT_EQ(text(control::geotag), "Geotag");
+    EXPECT_EQ(SendMessageW(of(control::geotag_output_choice), CB_GETCOUNT, 0, 0), 4);
+    EXPECT_FALSE(IsWindowEnabled(of(control::geotag)));
+
+    // The example flight in a folder of a Unicode name: a run, then the copies of its photos.
+    const std::string examples = std::string(TESSIVANE_SOURCE_DIR) + "/examples";
+    const std::string flight = folder / "Flug M\xc3\xbcller";
+    std::filesystem::create_directories(path_of(flight));
+    for (const char* name : {"photo_flight.obs", "photo_flight_events.pos"})
+        std::filesystem::copy_file(path_of(examples + "/" + name), path_of(flight + "\\" + name));
+    set_text(control::observation_field, flight + "\\photo_flight.obs");
+    set_text(control::photos_field, examples + "/photo_flight_photos");
+    EXPECT_FALSE(IsWindowEnabled(of(control::geotag)));
+    click(control::execute);
+    set_text(control::pos_field, flight + "\\photo_flight_events.pos");
+    EXPECT_TRUE(IsWindowEnabled(of(control::geotag)));
+    SendMessageW(of(control::geotag_output_choice), CB_SETCURSEL, 2, 0);
+    SendMessageW(window.handle(), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(of(control::geotag_output_choice)), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(of(control::geotag_output_choice)));
+    EXPECT_EQ(window.model().geotag_format(), "exif");
+    click(control::geotag);
+    const std::string copies = flight + "\\photo_flight_events_geotagged";
+    EXPECT_EQ(pane(), "geotagging started\n"
+                      "time marks of the last run's output: " +
+                          flight +
+                          "\\photo_flight_0ms_offset.obs\n"
+                          "geotagged copies of 97 photos written to " +
+                          copies +
+                          "\n"
+                          "positions given: 97 of 99 photos\n"
+                          "no position: DJI_0034.JPG, DJI_0065.JPG\n");
+    std::size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path_of(copies)))
+        written += entry.path().extension() == L".JPG";
+    EXPECT_EQ(written, 97u);
+
+    // The reference CSV, with the platform's line ends, beside the .pos.
+    SendMessageW(of(control::geotag_output_choice), CB_SETCURSEL, 0, 0);
+    SendMessageW(window.handle(), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(of(control::geotag_output_choice)), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(of(control::geotag_output_choice)));
+    click(control::geotag);
+    const std::string csv = read_bytes(flight + "\\photo_flight_events_reference.csv");
+    EXPECT_NE(csv.find("\r\nDJI_0001.JPG,"), std::string::npos) << csv.substr(0, 200);
+    EXPECT_TRUE(boxes_seen.empty());
+    EXPECT_TRUE(IsWindowEnabled(of(control::geotag)));
+}

@@ -21,7 +21,12 @@ enum class control {
     offset_field,
     status_pane,
     execute,
-    exit
+    exit,
+    // The geotag row, below the run's controls.
+    pos_field,
+    pos_chooser,
+    geotag_output_choice,
+    geotag
 };
 
 // A group of files a file dialog offers: its name and its patterns ("*" for every file).
@@ -43,11 +48,12 @@ class window_face {
   public:
     virtual ~window_face() = default;
 
-    // Shows the text of a field (observation_field, record_field, photos_field or offset_field).
+    // Shows the text of a field (observation_field, record_field, photos_field, offset_field or
+    // pos_field).
     virtual void show_text(control field, std::string_view text) = 0;
     // Ticks or clears the check box.
     virtual void show_checked(bool checked) = 0;
-    // Shows the item of a choice (record_time_choice) at the given index.
+    // Shows the item of a choice (record_time_choice or geotag_output_choice) at the given index.
     virtual void show_choice(control choice, std::size_t index) = 0;
     // Shows the status pane's whole text.
     virtual void show_pane(std::string_view text) = 0;

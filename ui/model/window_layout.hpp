@@ -26,6 +26,7 @@ constexpr growth growth_beyond_start(int width, int height, int start_w, int sta
 
 // The controls that grow across with the window; of them only the status pane also grows down.
 inline constexpr control growing_across[] = {control::observation_field, control::record_field,
-                                             control::photos_field, control::status_pane};
+                                             control::photos_field, control::status_pane,
+                                             control::pos_field};
 
 } // namespace tessivane

@@ -6,15 +6,29 @@
 #include "native_path.hpp"
 #include "process.hpp"
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
 namespace tessivane {
 
+namespace {
+
+// A positioning result: a file whose name ends in ".pos", in any case.
+bool names_positioning_result(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ending = path.substr(path.size() - 4);
+    for (char& c : ending)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".pos";
+}
+
+} // namespace
+
 window_model::window_model(window_face& face, std::string script_path)
     : face_(face), script_path_(std::move(script_path)), observation_(observation_placeholder),
-      record_(record_placeholder), photos_(photos_placeholder) {
+      record_(record_placeholder), photos_(photos_placeholder), positions_(pos_placeholder) {
     face_.show_text(control::observation_field, observation_);
     face_.show_text(control::record_field, record_);
     face_.show_text(control::photos_field, photos_);
@@ -22,6 +36,9 @@ window_model::window_model(window_face& face, std::string script_path)
     face_.show_checked(false);
     face_.show_choice(control::record_time_choice, record_time_);
     face_.enable(control::record_time_choice, false);
+    face_.show_text(control::pos_field, positions_);
+    face_.show_choice(control::geotag_output_choice, geotag_output_);
+    show_geotag_ready();
     if (!converter_beside_program(script_path_)) pane_ = converter_missing_line;
     face_.show_pane(pane_);
 }
@@ -36,6 +53,8 @@ std::string& window_model::text_of(control field) {
         return photos_;
     case control::offset_field:
         return offset_;
+    case control::pos_field:
+        return positions_;
     default:
         throw std::logic_error("a control without text");
     }
@@ -49,12 +68,14 @@ std::string_view window_model::placeholder_of(control field) const {
     return field == control::observation_field ? observation_placeholder
            : field == control::record_field    ? record_placeholder
            : field == control::photos_field    ? photos_placeholder
+           : field == control::pos_field       ? pos_placeholder
                                                : std::string_view();
 }
 
 void window_model::set_text(control field, std::string text) {
     text_of(field) = std::move(text);
     face_.show_text(field, text_of(field));
+    show_geotag_ready();
 }
 
 void window_model::set_path(control field, std::string path) {
@@ -76,6 +97,7 @@ void window_model::text_edited(control field, std::string_view text) {
         return;
     }
     text_of(field) = text;
+    show_geotag_ready();
 }
 
 void window_model::check_toggled(bool checked) {
@@ -184,6 +206,8 @@ void window_model::files_dropped(const std::vector<std::string>& paths) {
             set_path(control::photos_field, path);
         } else if (names_observation_file(path)) {
             set_path(control::observation_field, path);
+        } else if (names_positioning_result(path)) {
+            set_path(control::pos_field, path);
         } else {
             set_path(control::record_field, path);
             set_checked(true);
@@ -194,10 +218,12 @@ void window_model::files_dropped(const std::vector<std::string>& paths) {
 void window_model::lock_inputs(bool locked) {
     for (const control c : locked_during_run)
         face_.enable(c, !locked && (c != control::record_time_choice || checked_));
+    for (const control c : geotag_row)
+        if (c != control::geotag) face_.enable(c, !locked);
+    show_geotag_ready();
 }
 
-void window_model::execute() {
-    if (running_) return;
+bool window_model::locked_work(const std::function<void()>& work) {
     running_ = true;
     // The focus waits on the window itself: were it left on a control that the run disables, it
     // would move on to Exit, and the next Space would end the program.
@@ -205,7 +231,7 @@ void window_model::execute() {
     face_.focus_window();
     lock_inputs(true);
     try {
-        process(*this, context_for_run());
+        work();
     } catch (const run_cancelled&) {
     } catch (const std::exception& e) {
         // The pane already shows the failure; the description also goes to stderr.
@@ -215,11 +241,30 @@ void window_model::execute() {
     lock_inputs(false);
     if (quit_requested_) {
         face_.close_window();
-        return;
+        return false;
     }
     face_.show_pane_end();
     // Unless the user has put it elsewhere during the run, the focus goes back where it was.
     if (had_focus && !face_.focused()) face_.focus(*had_focus);
+    return true;
+}
+
+void window_model::execute() {
+    if (running_) return;
+    locked_work([this] {
+        run_context context = context_for_run();
+        std::string written;
+        context.written_output = &written;
+        // A run that fails after writing its output still wrote it.
+        struct keep_output {
+            std::string& written;
+            std::string& last;
+            ~keep_output() {
+                if (!written.empty()) last = written;
+            }
+        } keep{written, last_output_};
+        process(*this, context);
+    });
 }
 
 void window_model::close_root() {

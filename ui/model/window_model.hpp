@@ -4,8 +4,10 @@
 #include "run_view.hpp"
 #include "window_face.hpp"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessivane {
@@ -18,12 +20,19 @@ class window_model : public run_view {
     static constexpr std::string_view observation_placeholder = "please select RINEX file";
     static constexpr std::string_view record_placeholder = "please select DJI flight record file";
     static constexpr std::string_view photos_placeholder = "no photos folder (optional)";
+    static constexpr std::string_view pos_placeholder = "please select positioning result (.pos)";
+    // The geotag row's button.
+    static constexpr std::string_view geotag_label = "Geotag";
     // The label beside the flight record's time choice.
     static constexpr std::string_view record_time_label = "record time:";
 
     // The items of the record-time choice, in order: what the record says, GPS, UTC, and UTC at
     // each offset that local times use.
     static const std::vector<std::string>& record_time_choices();
+
+    // The items of the geotag row's output choice, in order: the reference CSV, OpenDroneMap's
+    // geo.txt, geotagged copies of the photos, and KML.
+    static const std::vector<std::string>& geotag_output_choices();
 
     // Puts the start state on the face: the placeholders, the offset 0, and the converter-missing
     // line when script_path (the folder searched for the converter) does not hold it.
@@ -37,6 +46,8 @@ class window_model : public run_view {
     void check_toggled(bool checked);
     // The user chose an item of the record-time choice.
     void record_time_chosen(std::size_t index);
+    // The user chose an item of the geotag row's output choice.
+    void geotag_output_chosen(std::size_t index);
     // The user changed the status pane's text.
     void pane_edited(std::string_view text);
     // A path field took the focus (by_click: by a mouse press, which places the cursor itself).
@@ -55,6 +66,8 @@ class window_model : public run_view {
     void choose_dji_fr();
     // The photos folder's chooser: a chosen folder fills the field; cancelling changes nothing.
     void choose_photos();
+    // The positioning result's chooser: a chosen file fills the field; cancelling changes nothing.
+    void choose_events_pos();
     // The folder a chooser for the field (observation_field, record_field or photos_field) opens
     // at.
     std::string start_folder_for(control field) const;
@@ -64,6 +77,20 @@ class window_model : public run_view {
     void files_dropped(const std::vector<std::string>& paths);
     // Execute: one run over the fields' contents.
     void execute();
+    // The geotag button: pairs the photos folder's photos through the marks of the positioned
+    // observation file (geotag_observation) with the rows of the positioning result and writes the
+    // chosen output beside it (geotag_output); the pane says what was written where, how many
+    // photos got a position and which did not.
+    void geotag();
+    // Whether the geotag button is usable: no run, a photos folder and a positioning result.
+    bool geotag_ready() const;
+    // The observation file the geotag step pairs through: the output of the last run that wrote
+    // one, else the observation field's file; with whether it is the former.
+    std::pair<std::string, bool> geotag_observation() const;
+    // Where the geotag step writes the chosen output.
+    std::string geotag_output() const;
+    // The format of the chosen output: "csv", "odm", "exif" or "kml".
+    std::string geotag_format() const;
     // Exit: closes the window, or during a run ends it at its next pump and then closes.
     void close_root();
     // The window's close box: true when it may close now; during a run it behaves as Exit.
@@ -79,6 +106,9 @@ class window_model : public run_view {
     run_context context_for_run() const;
     bool checked() const { return checked_; }
     std::size_t record_time_choice() const { return record_time_; }
+    std::size_t geotag_output_choice() const { return geotag_output_; }
+    // The positioning result's path: the field's text, empty while it shows its placeholder.
+    std::string positions_path() const;
     const std::string& pane() const { return pane_; }
 
     // The controls a run disables; Exit and the pane stay usable.
@@ -88,6 +118,10 @@ class window_model : public run_view {
         control::record_chooser,    control::record_time_choice,
         control::photos_field,      control::photos_chooser,
         control::offset_field,      control::execute};
+    // The geotag row, which a run and the geotag step also disable; its button stays disabled
+    // until a photos folder and a positioning result are given.
+    static constexpr control geotag_row[] = {control::pos_field, control::pos_chooser,
+                                             control::geotag_output_choice, control::geotag};
 
     // run_view
     void clear_status() override;
@@ -110,12 +144,18 @@ class window_model : public run_view {
     void set_checked(bool checked);
     std::string_view placeholder_of(control field) const;
     void lock_inputs(bool locked);
+    void show_geotag_ready();
+    // Runs work with the inputs locked and the focus kept off them; true unless the user quit.
+    bool locked_work(const std::function<void()>& work);
+    void report_geotag(const struct geotag_outcome& outcome, const std::string& output);
 
     window_face& face_;
     std::string script_path_;
-    std::string observation_, record_, photos_, offset_ = "0", pane_;
+    std::string observation_, record_, photos_, offset_ = "0", pane_, positions_;
     bool checked_ = false;
     std::size_t record_time_ = 0;
+    std::size_t geotag_output_ = 0;
+    std::string last_output_; // of the last run that wrote one
     std::string last_folder_; // of the last path a chooser or a drop filled in
     bool running_ = false, quit_requested_ = false;
 };

@@ -62,9 +62,11 @@ void main_window::connect_controls() {
     forward_text(output_dji_fr, control::record_field);
     forward_text(photos_folder, control::photos_field);
     forward_text(entry_t, control::offset_field);
+    forward_text(events_pos, control::pos_field);
     for (const auto& [field, which] : {std::pair{output_gps, control::observation_field},
                                        std::pair{output_dji_fr, control::record_field},
-                                       std::pair{photos_folder, control::photos_field}}) {
+                                       std::pair{photos_folder, control::photos_field},
+                                       std::pair{events_pos, control::pos_field}}) {
         field->on_focus = [this, which = which](bool by_click) {
             model_->field_focused(which, by_click);
         };
@@ -88,6 +90,11 @@ void main_window::connect_controls() {
     connect(choose_photos_button, &QPushButton::clicked, this, [this] { choose_photos(); });
     connect(execute_button, &QPushButton::clicked, this, [this] { execute(); });
     connect(exit_button, &QPushButton::clicked, this, [this] { close_root(); });
+    connect(geotag_output, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!drawing_ && index >= 0) model_->geotag_output_chosen(std::size_t(index));
+    });
+    connect(choose_events_pos_button, &QPushButton::clicked, this, [this] { choose_events_pos(); });
+    connect(geotag_button, &QPushButton::clicked, this, [this] { geotag(); });
 }
 
 QWidget* main_window::widget_of(control which) const {
@@ -116,6 +123,14 @@ QWidget* main_window::widget_of(control which) const {
         return execute_button;
     case control::exit:
         return exit_button;
+    case control::pos_field:
+        return events_pos;
+    case control::pos_chooser:
+        return choose_events_pos_button;
+    case control::geotag_output_choice:
+        return geotag_output;
+    case control::geotag:
+        return geotag_button;
     }
     return nullptr;
 }
@@ -144,11 +159,13 @@ void main_window::resizeEvent(QResizeEvent* event) {
     const auto lay_out = [&](int across, int down, int column_width) {
         for (path_field* field : {output_gps, output_dji_fr, photos_folder})
             field->setFixedWidth(field_width_ + across);
+        events_pos->setFixedWidth(pos_width_ + across);
         processing->setFixedSize(pane_size_ + QSize(across, down));
         grid->setColumnMinimumWidth(growth_column, column_width);
         for (QWidget* grown :
              {static_cast<QWidget*>(output_gps), static_cast<QWidget*>(output_dji_fr),
-              static_cast<QWidget*>(photos_folder), static_cast<QWidget*>(processing)})
+              static_cast<QWidget*>(photos_folder), static_cast<QWidget*>(processing),
+              static_cast<QWidget*>(events_pos)})
             grown->parentWidget()->layout()->activate();
         grid->activate();
     };
@@ -184,9 +201,9 @@ void main_window::show_checked(bool checked) {
     drawing_ = false;
 }
 
-void main_window::show_choice(control, std::size_t index) {
+void main_window::show_choice(control choice, std::size_t index) {
     drawing_ = true;
-    record_time->setCurrentIndex(int(index));
+    static_cast<QComboBox*>(widget_of(choice))->setCurrentIndex(int(index));
     drawing_ = false;
 }
 
@@ -232,7 +249,8 @@ std::optional<control> main_window::focused() const {
          {control::observation_field, control::observation_chooser, control::record_check,
           control::record_field, control::record_chooser, control::record_time_choice,
           control::photos_field, control::photos_chooser, control::offset_field,
-          control::status_pane, control::execute, control::exit})
+          control::status_pane, control::execute, control::exit, control::pos_field,
+          control::pos_chooser, control::geotag_output_choice, control::geotag})
         if (focusWidget() == widget_of(c)) return c;
     return std::nullopt;
 }

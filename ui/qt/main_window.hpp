@@ -19,7 +19,8 @@
 namespace tessivane {
 
 // The program's window in Qt: the three path fields with their choosers, the check box, the
-// record-time choice, the offset field, the status pane and the Execute and Exit buttons. It draws
+// record-time choice, the offset field, the status pane and the Execute and Exit buttons, and below
+// them the geotag row. It draws
 // what its window model says and forwards what the user does to it.
 class main_window : public QWidget, private window_face {
   public:
@@ -41,6 +42,10 @@ class main_window : public QWidget, private window_face {
     void close_root() { model_->close_root(); }
     // Execute: one run over the fields' contents.
     void execute() { model_->execute(); }
+    // The positioning result's chooser.
+    void choose_events_pos() { model_->choose_events_pos(); }
+    // The geotag button: geotags the photos with the positioning result.
+    void geotag() { model_->geotag(); }
     // Files dropped on the window or a field.
     void take_dropped_files(const QStringList& paths);
 
@@ -63,6 +68,11 @@ class main_window : public QWidget, private window_face {
     QPushButton* choose_photos_button;
     QPushButton* execute_button;
     QPushButton* exit_button;
+    // The geotag row below them.
+    path_field* events_pos;
+    QPushButton* choose_events_pos_button;
+    QComboBox* geotag_output;
+    QPushButton* geotag_button;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +107,7 @@ class main_window : public QWidget, private window_face {
     static constexpr int growth_column = 9;
     // The path fields' width and the pane's size at the window's start size.
     int field_width_ = 0;
+    int pos_width_ = 0;
     QSize pane_size_;
     file_dialog open_file_;
     folder_dialog open_folder_;

@@ -5,6 +5,7 @@
 #include "window_layout.hpp"
 
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,8 +155,31 @@ void main_window::build_widgets() {
     exit_button->setStyleSheet("QPushButton { color: rgb(190, 190, 190); }");
     place(exit_button, 100, 6, 7);
 
+    // The geotag row: below a line, apart from the run's controls, which keep their places.
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    place(padded(line, 10, 4), 101, 1, 12, {});
+    events_pos = one_line_box(42);
+    choose_events_pos_button = button("...", 3);
+    geotag_output = new QComboBox;
+    for (const std::string& item : window_model::geotag_output_choices())
+        geotag_output->addItem(QString::fromStdString(item));
+    geotag_button = button(QString::fromUtf8(window_model::geotag_label.data(),
+                                             qsizetype(window_model::geotag_label.size())),
+                           8, font_of_size(10, true));
+    auto* geotag_row = new QWidget;
+    auto* geotag_layout = new QHBoxLayout(geotag_row);
+    geotag_layout->setContentsMargins(10, 0, 10, 4);
+    geotag_layout->addWidget(events_pos);
+    geotag_layout->addWidget(choose_events_pos_button);
+    geotag_layout->addSpacing(10);
+    geotag_layout->addWidget(geotag_output);
+    geotag_layout->addWidget(geotag_button);
+    place(geotag_row, 102, 1, 12);
+
     // Rows and columns take only the room their widgets need; what is left stays below and right.
-    grid->setRowStretch(101, 1);
+    grid->setRowStretch(103, 1);
     grid->setColumnStretch(13, 1);
     // The fields and the pane grow with the window beyond its start size (resizeEvent); the
     // window's smallest size stays the one it has with them at their start size, and never more
@@ -164,6 +188,7 @@ void main_window::build_widgets() {
     setMinimumSize(grid->minimumSize().boundedTo(QSize(start_width, start_height)));
     field_width_ = output_gps->minimumWidth();
     pane_size_ = processing->minimumSize();
+    pos_width_ = events_pos->minimumWidth();
 
     setTabOrder(output_gps, choose_pos_button);
     setTabOrder(choose_pos_button, dji_chk);
@@ -176,6 +201,10 @@ void main_window::build_widgets() {
     setTabOrder(entry_t, processing);
     setTabOrder(processing, execute_button);
     setTabOrder(execute_button, exit_button);
+    setTabOrder(exit_button, events_pos);
+    setTabOrder(events_pos, choose_events_pos_button);
+    setTabOrder(choose_events_pos_button, geotag_output);
+    setTabOrder(geotag_output, geotag_button);
 }
 
 } // namespace tessivane

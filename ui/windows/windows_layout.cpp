@@ -86,9 +86,10 @@ void windows_window::make_fonts() {
     button_font_ = sized(10, false);
     for (const auto& [which, handle] : controls_)
         SendMessageW(handle, WM_SETFONT,
-                     reinterpret_cast<WPARAM>(which == control::execute ? bold_font_
-                                              : which == control::exit  ? button_font_
-                                                                        : font_),
+                     reinterpret_cast<WPARAM>(which == control::execute || which == control::geotag
+                                                  ? bold_font_
+                                              : which == control::exit ? button_font_
+                                                                       : font_),
                      TRUE);
     if (offset_label_)
         SendMessageW(offset_label_, WM_SETFONT, reinterpret_cast<WPARAM>(label_font_), TRUE);
@@ -134,8 +135,21 @@ void windows_window::create_controls() {
     make(control::execute, L"BUTTON", L"Execute", WS_TABSTOP | BS_PUSHBUTTON);
     // Drawn by the window, for its grey text.
     make(control::exit, L"BUTTON", L"Exit", WS_TABSTOP | BS_OWNERDRAW);
-    for (const control c : {control::observation_field, control::record_field,
-                            control::photos_field, control::offset_field, control::status_pane})
+    // The geotag row, below a line.
+    geotag_line_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0, 0,
+                                   10, 10, window_, nullptr, instance_, nullptr);
+    make(control::pos_field, L"EDIT", L"", field, WS_EX_CLIENTEDGE);
+    make(control::pos_chooser, L"BUTTON", L"...", WS_TABSTOP | BS_PUSHBUTTON);
+    const HWND outputs = make(control::geotag_output_choice, L"COMBOBOX", L"",
+                              WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
+    for (const std::string& item : window_model::geotag_output_choices())
+        SendMessageW(outputs, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(wide_from_utf8(item).c_str()));
+    make(control::geotag, L"BUTTON", wide_from_utf8(window_model::geotag_label).c_str(),
+         WS_TABSTOP | BS_PUSHBUTTON);
+    for (const control c :
+         {control::observation_field, control::record_field, control::photos_field,
+          control::offset_field, control::status_pane, control::pos_field})
         SetWindowSubclass(controls_[c], field_procedure, 1, reinterpret_cast<DWORD_PTR>(this));
     make_fonts();
 }
@@ -225,6 +239,30 @@ void windows_window::lay_out() {
         }
         y += height;
     }
+    // The geotag row below a line: the button at the window's right edge (or the choosers', if
+    // further right), the output choice and the chooser left of it, and the field taking the
+    // rest, so that it grows with the window as the path fields do.
+    const int right = std::max(column_x[12], int(client.right) - px(10));
+    MoveWindow(geotag_line_, px(10), y + px(4), right - px(10), px(2), TRUE);
+    y += px(10);
+    int widest = 0;
+    for (const std::string& item : window_model::geotag_output_choices())
+        widest = std::max(widest, text_width(window_, font_, wide_from_utf8(item).c_str()));
+    const int choice_width = widest + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_) + px(12);
+    const int geotag_width = button_width(bold_font_, 8);
+    const int row_height = std::max(edit_height, button_height);
+    const auto at = [&](control which, int x, int width, int height) {
+        MoveWindow(controls_[which], x, y + (row_height - height) / 2, width, height, TRUE);
+    };
+    const int geotag_x = right - geotag_width;
+    const int choice_x = geotag_x - px(6) - choice_width;
+    const int chooser_x = choice_x - px(10) - button_width(font_, 3);
+    at(control::geotag, geotag_x, geotag_width, button_height);
+    // A drop-down list's height is that of its closed box plus its open list.
+    MoveWindow(controls_[control::geotag_output_choice], choice_x,
+               y + (row_height - edit_height) / 2, choice_width, edit_height + text.cy * 6, TRUE);
+    at(control::pos_chooser, chooser_x, button_width(font_, 3), button_height);
+    at(control::pos_field, px(10), chooser_x - px(6) - px(10), edit_height);
 }
 
 void windows_window::draw_exit_button(const DRAWITEMSTRUCT& item) {

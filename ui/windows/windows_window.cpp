@@ -173,6 +173,7 @@ void windows_window::on_command(int id, int code, HWND from) {
     case control::record_field:
     case control::photos_field:
     case control::offset_field:
+    case control::pos_field:
         if (code == EN_CHANGE && !drawing_) model_->text_edited(*which, text_of_window(from));
         if (code == EN_SETFOCUS) model_->field_focused(*which, GetKeyState(VK_LBUTTON) < 0);
         break;
@@ -207,6 +208,18 @@ void windows_window::on_command(int id, int code, HWND from) {
         break;
     case control::exit:
         if (code == BN_CLICKED) model_->close_root();
+        break;
+    case control::pos_chooser:
+        if (code == BN_CLICKED) model_->choose_events_pos();
+        break;
+    case control::geotag_output_choice:
+        if (code == CBN_SELCHANGE && !drawing_) {
+            const LRESULT index = SendMessageW(from, CB_GETCURSEL, 0, 0);
+            if (index != CB_ERR) model_->geotag_output_chosen(std::size_t(index));
+        }
+        break;
+    case control::geotag:
+        if (code == BN_CLICKED) model_->geotag();
         break;
     }
 }

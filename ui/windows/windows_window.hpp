@@ -13,8 +13,8 @@
 namespace tessivane {
 
 // The program's window on the Windows API: the same controls as the Linux window, drawn in the
-// system's message font and sized from its metrics. It draws what its window model says and
-// forwards what the user does to it.
+// system's message font and sized from its metrics, with the geotag row below them. It draws what
+// its window model says and forwards what the user does to it.
 class windows_window : private window_face {
   public:
     // Creates the window and its controls (hidden); script_path is the folder searched for the
@@ -69,6 +69,8 @@ class windows_window : private window_face {
     HINSTANCE instance_;
     HWND window_ = nullptr;
     HWND offset_label_ = nullptr, record_time_label_ = nullptr;
+    // The line above the geotag row.
+    HWND geotag_line_ = nullptr;
     std::map<control, HWND> controls_;
     // The message font at the window's DPI, and the sizes the layout names in points.
     HFONT font_ = nullptr, label_font_ = nullptr, bold_font_ = nullptr, button_font_ = nullptr;

@@ -1,0 +1,109 @@
+// The Qt window's geotag row: where it sits, when its button is usable, and a geotag step on the
+// example flight driven through its widgets.
+
+#include "converter.hpp"
+#include "main_window.hpp"
+#include "test_support.hpp"
+#include "window_support.hpp"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace tessivane;
+using namespace tessivane::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A widget's rectangle in the window's coordinates.
+QRect place_in(const QWidget& window, const QWidget* widget) {
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+void type_into(QLineEdit* field, const std::string& text) {
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromStdString(text));
+}
+
+} // namespace
+
+class window_geotag_test : public QObject {
+    Q_OBJECT
+
+    message_box_closer boxes;
+
+  private slots:
+    void the_row_lies_below_the_runs_controls_inside_the_start_size() {
+        main_window window(program_folder());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(580, 400));
+        const QRect exit = place_in(window, window.exit_button);
+        for (const QWidget* w : std::initializer_list<const QWidget*>{
+                 window.events_pos, window.choose_events_pos_button, window.geotag_output,
+                 window.geotag_button}) {
+            const QRect r = place_in(window, w);
+            QVERIFY2(r.top() > exit.bottom(), qPrintable(w->metaObject()->className()));
+            QVERIFY(QRect(0, 0, 580, 400).contains(r));
+        }
+        QCOMPARE(window.events_pos->text(), QString("please select positioning result (.pos)"));
+        QCOMPARE(window.geotag_output->count(), 4);
+        QCOMPARE(window.geotag_output->itemText(1), QString("geo.txt"));
+        QCOMPARE(window.geotag_button->text(), QString("Geotag"));
+        QVERIFY(!window.geotag_button->isEnabled());
+
+        // The row's field grows across with the window, as the path fields above it.
+        const int field = window.events_pos->width();
+        const int path = window.output_gps->width();
+        window.resize(580 + 150, 400 + 50);
+        QTRY_COMPARE(window.output_gps->width(), path + 150);
+        QCOMPARE(window.events_pos->width(), field + 150);
+        QVERIFY(place_in(window, window.geotag_button).right() < window.width());
+    }
+
+    void the_button_geotags_the_example_flight_beside_the_pos() {
+        temp_folder folder;
+        const fs::path examples = fs::path(TESSIVANE_SOURCE_DIR) / "examples";
+        fs::copy_file(examples / "photo_flight.obs", folder / "photo_flight.obs");
+        fs::copy_file(examples / "photo_flight_events.pos", folder / "photo_flight_events.pos");
+        fs::copy(examples / "photo_flight_photos", folder / "photos");
+
+        main_window window(program_folder());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        type_into(window.output_gps, folder / "photo_flight.obs");
+        type_into(window.photos_folder, folder / "photos");
+        QVERIFY(!window.geotag_button->isEnabled());
+        type_into(window.events_pos, folder / "photo_flight_events.pos");
+        QVERIFY(window.geotag_button->isEnabled());
+        window.geotag_output->setCurrentIndex(1);
+        QCOMPARE(window.model().geotag_format(), std::string("odm"));
+
+        QTest::mouseClick(window.geotag_button, Qt::LeftButton);
+        const std::string written = folder / "photo_flight_events_geo.txt";
+        QVERIFY(fs::exists(written));
+        QVERIFY(read_bytes(written).starts_with("EPSG:4326"));
+        const QString shown = pane(window);
+        QVERIFY2(shown.contains("positions given: 97 of 99 photos\n"), qPrintable(shown));
+        QVERIFY(shown.contains("no position: DJI_0034.JPG, DJI_0065.JPG\n"));
+        QVERIFY(shown.contains("OpenDroneMap's geo.txt of 97 photos written to " +
+                               QString::fromStdString(written)));
+        QVERIFY(shown.endsWith("no position: DJI_0034.JPG, DJI_0065.JPG\n"));
+        QVERIFY(window.geotag_button->isEnabled());
+        QVERIFY(boxes.seen.isEmpty());
+
+        // Chosen with its chooser, the .pos fills the row's field.
+        window.set_file_dialog([&](const QString&, const QString&, const QString& filters) {
+            return filters.startsWith("pos files (*.pos)") ? QString("/data/f_events.pos")
+                                                           : QString();
+        });
+        QTest::mouseClick(window.choose_events_pos_button, Qt::LeftButton);
+        QCOMPARE(window.events_pos->text(), QString("/data/f_events.pos"));
+    }
+};
+
+QTEST_MAIN(window_geotag_test)
+#include "window_geotag_test.moc"
