@@ -127,6 +127,51 @@ long long residual_tolerance(const clock_try& t) {
     return tightest;
 }
 
+// A whole second may hold, besides its mark, the time a usual interval before or after it where
+// no mark is: a shot whose trigger was lost, beside a turn or a gap of any length. Unless a photo
+// no mark explains can be that shot's, the photo may as well be, its mark's own photo lost: no
+// count tells these apart.
+void doubt_beside_gaps(const clock_try& t, long long usual, const mark_choice& choice,
+                       time_pairing& result) {
+    const search_space& s = t.space;
+    const long long middle = middle_offset(t);
+    long long low = middle, high = middle;
+    for (long long offset : t.found.offsets)
+        if (std::abs(offset - middle) <= one_second) {
+            low = std::min(low, offset);
+            high = std::max(high, offset);
+        }
+    const long long margin = usual / 50 + 1'000;
+    const auto holds = [&](std::size_t p, long long at) {
+        return at >= s.photo_start[p] - s.tolerance - high - margin &&
+               at <= s.photo_start[p] + s.photo_width[p] + s.tolerance - low + margin;
+    };
+    const auto no_mark_near = [&](long long at) {
+        const auto next = std::lower_bound(s.mark.begin(), s.mark.end(), at - usual / 2);
+        return next == s.mark.end() || *next > at + usual / 2;
+    };
+    // Photos are in time order: those whose window may hold `at` lie within a second or two.
+    const auto photo_of_its_own = [&](std::size_t p, long long at) {
+        const long long earliest = at + low - s.tolerance - one_second - 2 * margin;
+        auto q =
+            std::size_t(std::lower_bound(s.photo_start.begin(), s.photo_start.end(), earliest) -
+                        s.photo_start.begin());
+        for (; q < s.photo_start.size() && s.photo_start[q] <= at + high + s.tolerance + margin;
+             ++q)
+            if (q != p && !choice[q] && !result.photo_doubt[q] && holds(q, at)) return true;
+        return false;
+    };
+    for (std::size_t p = 0; p < s.photo_start.size(); ++p) {
+        if (s.photo_width[p] == 0 || !choice[p] || result.photo_doubt[p]) continue;
+        const std::size_t m = *choice[p];
+        for (const long long shot : {s.mark[m] - usual, s.mark[m] + usual})
+            if (holds(p, shot) && no_mark_near(shot) && !photo_of_its_own(p, shot)) {
+                result.photo_doubt[p] = true;
+                result.mark_doubt[m] = true;
+            }
+    }
+}
+
 long long span_of(const mark_times& marks) {
     return std::max<long long>((marks.back() - marks.front()).count(), one_second);
 }
@@ -279,6 +324,7 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             }
         }
     }
+    if (usual_gap > 0) doubt_beside_gaps(chosen, usual_gap, choice, result);
     // Photos of one time whose order nothing tells can swap their marks.
     for (std::size_t p = 0; p < photos.size(); ++p) {
         if (tie_group[p] == no_tie) continue;

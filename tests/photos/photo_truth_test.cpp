@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace tessivane;
 using namespace flight_truth;
 using namespace std::chrono;
@@ -192,9 +194,65 @@ std::vector<scenario> situation_scenarios() {
     return all;
 }
 
+// Flights where a photo's own trigger was lost beside a turn and its second also holds the
+// neighbouring shot's mark, that shot's photo lost: the photo is no more that mark's than the
+// lost trigger's.
+std::vector<scenario> beside_turn_scenarios() {
+    std::vector<scenario> all;
+    {
+        scenario s = make("lost_trigger_beside_turn_0_8s_bounces", 7055406566148542551ULL,
+                          microseconds(43200633679));
+        s.spec.shots = 83;
+        s.spec.interval = milliseconds(800);
+        s.spec.strip_length = 25;
+        s.spec.shutter_jitter = milliseconds(7);
+        s.spec.photos_lost_percent = 18;
+        s.spec.marks_lost_percent = 7;
+        s.spec.bounce_runs = 2;
+        s.spec.bounce_run_length = 4;
+        s.spec.bounce_after = milliseconds(230);
+        s.most_unresolved_percent = 34;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("lost_trigger_beside_turn_1_0s_bursts_unnumbered", 9068514465017231116ULL,
+                          -hours(7));
+        s.spec.shots = 93;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 28;
+        s.spec.shutter_jitter = milliseconds(4);
+        s.spec.photos_lost_percent = 3;
+        s.spec.marks_lost_percent = 3;
+        s.spec.bursts = 2;
+        s.spec.numbered = false;
+        s.spec.ground_after = 2;
+        s.spec.test_marks = 2;
+        s.most_unresolved_percent = 15;
+        all.push_back(s);
+    }
+    for (const auto& [seed, shots, strip, jitter_ms, marks_lost, clock] :
+         {std::tuple{11503419455457203655ULL, 8287, 40, 12, 2, microseconds(-hours(7))},
+          std::tuple{8576571362366913162ULL, 8545, 28, 21, 2, microseconds(-hours(5) - gps_utc)}}) {
+        scenario s =
+            make("lost_trigger_beside_turn_1_0s_" + std::to_string(shots) + "_photos", seed, clock);
+        s.spec.shots = shots;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = strip;
+        s.spec.shutter_jitter = milliseconds(jitter_ms);
+        s.spec.photos_lost_percent = 3;
+        s.spec.marks_lost_percent = marks_lost;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 22;
+        all.push_back(s);
+    }
+    return all;
+}
+
 std::vector<scenario> all_scenarios() {
     std::vector<scenario> all = interval_scenarios();
     for (scenario& s : situation_scenarios())
+        all.push_back(std::move(s));
+    for (scenario& s : beside_turn_scenarios())
         all.push_back(std::move(s));
     return all;
 }
