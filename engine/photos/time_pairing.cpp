@@ -6,6 +6,7 @@
 #include "photo_order.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessivane::matching {
 
@@ -80,7 +81,18 @@ std::size_t rival_slack(const clock_try& t, bool whole_seconds) {
     std::size_t slack = 1;
     for (double chance = unexplained * unexplained; chance > 1e-3 && slack < 6; ++slack)
         chance *= unexplained;
-    return slack;
+    // A pairing a shot off gains a pair at each lost photo beside a lost trigger and loses one
+    // at each kept photo beside a lost trigger: a walk whose spread grows with the stretch it
+    // holds over, a few strips at most (the trigger's phase in the camera's second moves on at
+    // every turn). Rivals within two and a half spreads of the best are rivals still.
+    const double photo_span = double(last - first + 1);
+    const double mark_span = double(last_mark - first_mark + 1);
+    const double photos_lost = std::clamp(1.0 - double(pairs) / mark_span, 0.0, 1.0);
+    const double marks_lost = std::clamp(1.0 - double(pairs) / photo_span, 0.0, 1.0);
+    const double stretch = std::min({photo_span, mark_span, 150.0});
+    const double spread =
+        std::sqrt(2 * photos_lost * (1 - photos_lost) * marks_lost * (1 - marks_lost) * stretch);
+    return std::max(slack, std::size_t(std::ceil(2.5 * spread)));
 }
 
 clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& marks, long long rate,

@@ -86,6 +86,14 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
                 for (double chance = unexplained * unexplained;
                      slack > 0 && chance > 1e-3 && slack < 6; ++slack)
                     chance *= unexplained;
+                // A pairing a shot off gains and loses pairs at lost photos and triggers as a
+                // walk does, over a stretch of up to 150 shots.
+                const double photos_lost = 1.0 - double(best) / double(M);
+                const double marks_lost = 1.0 - double(best) / double(P);
+                const double spread =
+                    std::sqrt(2 * photos_lost * (1 - photos_lost) * marks_lost * (1 - marks_lost) *
+                              std::min<double>({double(P), double(M), 150.0}));
+                slack = std::max(slack, int(std::ceil(2.5 * spread)));
                 continue;
             }
             if (best == 0 || (pass == 1 && most != best) ||

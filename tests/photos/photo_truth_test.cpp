@@ -245,6 +245,21 @@ std::vector<scenario> beside_turn_scenarios() {
         s.most_unresolved_percent = 22;
         all.push_back(s);
     }
+    {
+        // Many losses at a second: two strips a shot off pair four more than the truth.
+        scenario s = make("strips_a_shot_off_gain_pairs_1_0s_losses", 15821078841127523409ULL,
+                          microseconds(39582384257));
+        s.spec.shots = 120;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 21;
+        s.spec.shutter_jitter = milliseconds(16);
+        s.spec.photos_lost_percent = 25;
+        s.spec.marks_lost_percent = 10;
+        s.spec.bounce_runs = 1;
+        s.spec.bounce_after = milliseconds(82);
+        s.most_unresolved_percent = 100; // as many losses: a shot off is as likely
+        all.push_back(s);
+    }
     return all;
 }
 
