@@ -184,6 +184,31 @@ void doubt_beside_gaps(const clock_try& t, long long usual, const mark_choice& c
     }
 }
 
+// The median distance of the sub-second pairs' residuals under an offset from their median, or
+// -1 with fewer than eight such pairs.
+long long residual_spread(const search_space& s, long long offset) {
+    const std::vector<long long> choice = one_best_pairing(s, offset);
+    std::vector<long long> residuals;
+    for (std::size_t p = 0; p < choice.size(); ++p)
+        if (choice[p] >= 0 && s.photo_width[p] == 0)
+            residuals.push_back(s.photo_start[p] - s.mark[std::size_t(choice[p])] - offset);
+    if (residuals.size() < 8) return -1;
+    const long long centre = median_of(residuals);
+    for (long long& r : residuals)
+        r = std::abs(r - centre);
+    return median_of(residuals);
+}
+
+// Whether a rival with fewer pairs than the best is no rival: its sub-second residuals spread
+// more than twice as wide. A pairing a shot off adds the trigger's interval's variation to
+// the camera's own, so the truth is never the wider one; where the interval varies less than
+// the camera's times, the spreads agree and the rival stays.
+bool spread_too_wide(const search_space& s, long long offset, long long best_spread) {
+    if (best_spread < 0) return false;
+    const long long spread = residual_spread(s, offset);
+    return spread >= 0 && spread > 2 * best_spread + 500;
+}
+
 long long span_of(const mark_times& marks) {
     return std::max<long long>((marks.back() - marks.front()).count(), one_second);
 }
@@ -264,6 +289,16 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     const bool crowded_seconds =
         all_whole && marks.size() > 2 && usual_gap < one_second + 2 * tolerance;
 
+    // How widely the best pairings' sub-second residuals spread: the widest of them.
+    long long best_spread = -1;
+    if (!all_whole)
+        for (const clock_try& t : tries) {
+            const std::vector<long long> best = undominated(t.space, t.found.offsets);
+            const std::size_t step = std::max<std::size_t>(1, best.size() / 16);
+            for (std::size_t k = 0; k < best.size(); k += step)
+                best_spread = std::max(best_spread, residual_spread(t.space, best[k]));
+        }
+
     pairing_fates fates;
     bool too_many = false;
     for (const clock_try& t : tries) {
@@ -287,12 +322,14 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             bool any_far = false;
             for (; k < near.size() && near[k] <= offset; ++k)
                 any_far = any_far || far(near[k]);
+            if (spread_too_wide(t.space, offset, best_spread)) continue;
             add_rival_at(t.space, offset, any_far, fates);
         }
     }
     for (const clock_try& t : near_rates)
         for (long long offset : undominated(t.space, t.found.offsets))
-            add_rival_at(t.space, offset, true, fates);
+            if (!spread_too_wide(t.space, offset, best_spread))
+                add_rival_at(t.space, offset, true, fates);
     if (fates.photos.empty()) fates.photos.resize(photos.size());
 
     result.found = true;

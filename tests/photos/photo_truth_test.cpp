@@ -263,11 +263,46 @@ std::vector<scenario> beside_turn_scenarios() {
     return all;
 }
 
+// Sub-seconds at a steady interval: a pairing a shot off pairs nearly as many, its residuals the
+// trigger interval's few milliseconds of variation on top of the camera's own; all decided.
+std::vector<scenario> shot_off_subsecond_scenarios() {
+    std::vector<scenario> all;
+    {
+        scenario s = make("subseconds_3s_a_shot_off_nearly_as_many", 11214792687780511ULL,
+                          microseconds(-30617768960));
+        s.spec.shots = 41;
+        s.spec.interval = seconds(3);
+        s.spec.strip_length = 20;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 4;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("subseconds_3s_no_turns_bounces_a_shot_off_nearly_as_many",
+                          2469588189546311528ULL, -hours(8) - minutes(30));
+        s.spec.shots = 78;
+        s.spec.interval = seconds(3);
+        s.spec.strip_length = 0;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.photos_lost_percent = 6;
+        s.spec.marks_lost_percent = 3;
+        s.spec.bounce_runs = 3;
+        s.spec.bounce_after = milliseconds(22);
+        all.push_back(s);
+    }
+    return all;
+}
+
 std::vector<scenario> all_scenarios() {
     std::vector<scenario> all = interval_scenarios();
     for (scenario& s : situation_scenarios())
         all.push_back(std::move(s));
     for (scenario& s : beside_turn_scenarios())
+        all.push_back(std::move(s));
+    for (scenario& s : shot_off_subsecond_scenarios())
         all.push_back(std::move(s));
     return all;
 }
