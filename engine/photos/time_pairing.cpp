@@ -141,8 +141,8 @@ long long residual_tolerance(const clock_try& t) {
 
 // A whole second may hold, besides its mark, the time a usual interval before or after it where
 // no mark is: a shot whose trigger was lost, beside a turn or a gap of any length. Unless a photo
-// no mark explains can be that shot's, the photo may as well be, its mark's own photo lost: no
-// count tells these apart.
+// no mark explains can be that shot's (and no other unmarked shot's), the photo may as well be,
+// its mark's own photo lost: no count tells these apart.
 void doubt_beside_gaps(const clock_try& t, long long usual, const mark_choice& choice,
                        time_pairing& result) {
     const search_space& s = t.space;
@@ -162,6 +162,13 @@ void doubt_beside_gaps(const clock_try& t, long long usual, const mark_choice& c
         const auto next = std::lower_bound(s.mark.begin(), s.mark.end(), at - usual / 2);
         return next == s.mark.end() || *next > at + usual / 2;
     };
+    // A photo given no mark may itself be the photo of a shot next to `at` whose trigger was
+    // lost too: then it claims neither.
+    const auto may_be_another_shots = [&](std::size_t q, long long at) {
+        for (const long long other : {at - usual, at + usual})
+            if (holds(q, other) && no_mark_near(other)) return true;
+        return false;
+    };
     // Photos are in time order: those whose window may hold `at` lie within a second or two.
     const auto photo_of_its_own = [&](std::size_t p, long long at) {
         const long long earliest = at + low - s.tolerance - one_second - 2 * margin;
@@ -170,7 +177,9 @@ void doubt_beside_gaps(const clock_try& t, long long usual, const mark_choice& c
                         s.photo_start.begin());
         for (; q < s.photo_start.size() && s.photo_start[q] <= at + high + s.tolerance + margin;
              ++q)
-            if (q != p && !choice[q] && !result.photo_doubt[q] && holds(q, at)) return true;
+            if (q != p && !choice[q] && !result.photo_doubt[q] && holds(q, at) &&
+                !may_be_another_shots(q, at))
+                return true;
         return false;
     };
     for (std::size_t p = 0; p < s.photo_start.size(); ++p) {

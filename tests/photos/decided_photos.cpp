@@ -166,8 +166,17 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
                 for (long long o : best_offsets) {
                     if (!holds(i, at, o)) continue;
                     bool claimed = false;
+                    // A photo given no mark claims that time unless it may be the photo of
+                    // another shot without a mark next to it.
+                    const auto unmarked = [&](long long t) {
+                        return std::none_of(g.begin(), g.end(), [&](long long m) {
+                            return std::llabs(m - t) <= usual / 2;
+                        });
+                    };
                     for (std::size_t k = 0; k < P && !claimed; ++k)
-                        claimed = k != i && fate[k].kind == 1 && holds(k, at, o);
+                        claimed = k != i && fate[k].kind == 1 && holds(k, at, o) &&
+                                  !(holds(k, at - usual, o) && unmarked(at - usual)) &&
+                                  !(holds(k, at + usual, o) && unmarked(at + usual));
                     if (!claimed) fate[i].kind = 3;
                 }
             }

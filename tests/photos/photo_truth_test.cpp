@@ -230,6 +230,22 @@ std::vector<scenario> beside_turn_scenarios() {
         s.most_unresolved_percent = 15;
         all.push_back(s);
     }
+    {
+        // Two triggers in a row lost and the next shot's photo: the photo before them, given no
+        // mark, may be either lost trigger's.
+        scenario s = make("two_lost_triggers_in_a_row_0_8s_constant_subseconds",
+                          13350062802077168979ULL, microseconds(-26118000000));
+        s.spec.shots = 74;
+        s.spec.interval = milliseconds(800);
+        s.spec.strip_length = 9;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.camera = subseconds::constant;
+        s.spec.photos_lost_percent = 5;
+        s.spec.marks_lost_percent = 4;
+        s.spec.bounce_after = milliseconds(23);
+        s.most_unresolved_percent = 100; // strips of nine at 0.8 s: few photos are decided
+        all.push_back(s);
+    }
     for (const auto& [seed, shots, strip, jitter_ms, marks_lost, clock] :
          {std::tuple{11503419455457203655ULL, 8287, 40, 12, 2, microseconds(-hours(7))},
           std::tuple{8576571362366913162ULL, 8545, 28, 21, 2, microseconds(-hours(5) - gps_utc)}}) {
