@@ -246,6 +246,25 @@ std::vector<scenario> beside_turn_scenarios() {
         s.most_unresolved_percent = 100; // strips of nine at 0.8 s: few photos are decided
         all.push_back(s);
     }
+    {
+        // A burst shot whose trigger was lost, the shot before it without its photo: the photo
+        // of the burst is no more the earlier shot's mark's than the hidden trigger's.
+        scenario s = make("lost_burst_trigger_beside_lost_photo_1_0s", 5574216987664626460ULL,
+                          microseconds(33300724157));
+        s.spec.shots = 92;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 23;
+        s.spec.shutter_jitter = milliseconds(4);
+        s.spec.photos_lost_percent = 6;
+        s.spec.marks_lost_percent = 1;
+        s.spec.bursts = 1;
+        s.spec.numbered = false;
+        s.spec.ground_before = 2;
+        s.spec.ground_after = 2;
+        s.spec.test_marks = 3;
+        s.most_unresolved_percent = 4;
+        all.push_back(s);
+    }
     for (const auto& [seed, shots, strip, jitter_ms, marks_lost, clock] :
          {std::tuple{11503419455457203655ULL, 8287, 40, 12, 2, microseconds(-hours(7))},
           std::tuple{8576571362366913162ULL, 8545, 28, 21, 2, microseconds(-hours(5) - gps_utc)}}) {
