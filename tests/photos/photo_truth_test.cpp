@@ -50,9 +50,9 @@ std::vector<scenario> interval_scenarios() {
         microseconds clock;
         int most_unresolved_percent;
     } rows[] = {
-        {"0_8s", milliseconds(800), hours(2) - gps_utc, 10},
+        {"0_8s", milliseconds(800), hours(2) - gps_utc, 0},
         {"1_0s", milliseconds(1000), -hours(12) - gps_utc, 100},
-        {"1_2s", milliseconds(1200), hours(14), 5},
+        {"1_2s", milliseconds(1200), hours(14), 3},
         {"1_5s", milliseconds(1500), hours(5) + minutes(45) - gps_utc, 0},
         {"2s", seconds(2), -hours(3) - minutes(30), 0},
         {"3s", seconds(3), hours(9) + milliseconds(123'456), 0},
@@ -129,7 +129,7 @@ std::vector<scenario> situation_scenarios() {
         scenario s = make("ground_shots_and_test_marks", 207, hours(10) - gps_utc);
         s.spec.shots = 80;
         s.spec.interval = milliseconds(1200);
-        s.most_unresolved_percent = 5;
+        s.most_unresolved_percent = 0;
         s.spec.ground_before = 3;
         s.spec.ground_after = 2;
         s.spec.test_marks = 3;
@@ -211,7 +211,7 @@ std::vector<scenario> beside_turn_scenarios() {
         s.spec.bounce_runs = 2;
         s.spec.bounce_run_length = 4;
         s.spec.bounce_after = milliseconds(230);
-        s.most_unresolved_percent = 34;
+        s.most_unresolved_percent = 17;
         all.push_back(s);
     }
     {
@@ -227,7 +227,7 @@ std::vector<scenario> beside_turn_scenarios() {
         s.spec.numbered = false;
         s.spec.ground_after = 2;
         s.spec.test_marks = 2;
-        s.most_unresolved_percent = 15;
+        s.most_unresolved_percent = 0;
         all.push_back(s);
     }
     {
