@@ -4,7 +4,8 @@
 // on the small cases) left so, and the time.
 //
 // usage: photo_scenarios [CASES_PER_KIND] [SEED]   (default 20 cases, seed 1)
-//        SHOW_WRONG=1 photo_scenarios ...          also lists every wrong pair on stderr
+//        SHOW_WRONG=1 photo_scenarios ...          also lists every wrong pair on stderr, with
+//                                                  the flight's every setting
 
 #include "decided_photos.hpp"
 #include "flight_generator.hpp"
@@ -30,6 +31,30 @@ struct kind {
 
 long long pick(std::mt19937_64& rng, long long low, long long high) {
     return std::uniform_int_distribution<long long>(low, high)(rng);
+}
+
+// Every field of a flight, as the statements that set it: a flight that fails here can be
+// copied into the truth test as it is.
+std::string spec_text(const flight_spec& s) {
+    char text[1024];
+    std::snprintf(
+        text, sizeof text,
+        "seed = %lluULL; shots = %d; interval = microseconds(%lld); strip_length = %d; "
+        "timer_jitter = microseconds(%lld); shutter_jitter = microseconds(%lld); camera = %s; "
+        "photos_lost_percent = %d; marks_lost_percent = %d; bounce_runs = %d; "
+        "bounce_run_length = %d; bounce_after = microseconds(%lld); bursts = %d; numbered = %s; "
+        "first_number = %lld; ground_before = %d; ground_after = %d; test_marks = %d; "
+        "other_flight = %d; drift_seconds_per_hour = %.1f; clock = microseconds(%lld);",
+        s.seed, s.shots, (long long)s.interval.count(), s.strip_length,
+        (long long)s.timer_jitter.count(), (long long)s.shutter_jitter.count(),
+        s.camera == subseconds::none   ? "subseconds::none"
+        : s.camera == subseconds::real ? "subseconds::real"
+                                       : "subseconds::constant",
+        s.photos_lost_percent, s.marks_lost_percent, s.bounce_runs, s.bounce_run_length,
+        (long long)s.bounce_after.count(), s.bursts, s.numbered ? "true" : "false", s.first_number,
+        s.ground_before, s.ground_after, s.test_marks, s.other_flight, s.drift_seconds_per_hour,
+        (long long)s.clock.count());
+    return text;
 }
 
 void any_clock(flight_spec& s, std::mt19937_64& rng) {
@@ -122,25 +147,21 @@ int main(int argc, char** argv) {
             seconds_spent += duration<double>(steady_clock::now() - start).count();
             const tally t = count_against_truth(f, r);
             if (t.wrong > 0 && std::getenv("SHOW_WRONG")) {
-                std::fprintf(
-                    stderr,
-                    "rate %lld wrong %zu: seed %llu shots %d interval %lld jitter %lld lost %d/%d "
-                    "bounces %d x%d after %lld drift %.1f clock %lld camera %d\n",
-                    (long long)r.summary.clock_rate_per_hour.count(), t.wrong, spec.seed,
-                    spec.shots, (long long)spec.interval.count(),
-                    (long long)spec.shutter_jitter.count(), spec.photos_lost_percent,
-                    spec.marks_lost_percent, spec.bounce_runs, spec.bounce_run_length,
-                    (long long)spec.bounce_after.count(), spec.drift_seconds_per_hour,
-                    (long long)spec.clock.count(), int(spec.camera));
+                std::fprintf(stderr, "%zu wrong, rate %lld: %s\n", t.wrong,
+                             (long long)r.summary.clock_rate_per_hour.count(),
+                             spec_text(spec).c_str());
                 for (std::size_t p = 0; p < f.photos.size(); ++p)
                     if (r.photos[p].status == match_status::matched &&
                         r.photos[p].mark != f.own_mark[p])
                         std::fprintf(
-                            stderr, "  photo %s own %d got %d (mark shot %d second %d) strip %d\n",
-                            iso_time_text(f.photos[p].camera_time).c_str(), f.own_mark[p],
-                            *r.photos[p].mark, f.mark_shot[std::size_t(*r.photos[p].mark - 1)],
-                            int(f.second_trigger[std::size_t(*r.photos[p].mark - 1)]),
-                            spec.strip_length);
+                            stderr,
+                            "  photo %s of shot %d, own mark %d, got %d (mark of shot %d%s)\n",
+                            iso_time_text(f.photos[p].camera_time).c_str(), f.shot_of_photo[p],
+                            f.own_mark[p], *r.photos[p].mark,
+                            f.mark_shot[std::size_t(*r.photos[p].mark - 1)],
+                            f.second_trigger[std::size_t(*r.photos[p].mark - 1)]
+                                ? ", its second trigger"
+                                : "");
             }
             photos += t.photos;
             wrong += t.wrong;

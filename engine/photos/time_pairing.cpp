@@ -2,10 +2,12 @@
 
 #include "clock_offset.hpp"
 #include "clock_rate.hpp"
+#include "hidden_shots.hpp"
 #include "offset_search.hpp"
 #include "photo_order.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessivane::matching {
 
@@ -80,7 +82,18 @@ std::size_t rival_slack(const clock_try& t, bool whole_seconds) {
     std::size_t slack = 1;
     for (double chance = unexplained * unexplained; chance > 1e-3 && slack < 6; ++slack)
         chance *= unexplained;
-    return slack;
+    // A pairing a shot off gains a pair at each lost photo beside a lost trigger and loses one
+    // at each kept photo beside a lost trigger: a walk whose spread grows with the stretch it
+    // holds over, a few strips at most (the trigger's phase in the camera's second moves on at
+    // every turn). Rivals within two and a half spreads of the best are rivals still.
+    const double photo_span = double(last - first + 1);
+    const double mark_span = double(last_mark - first_mark + 1);
+    const double photos_lost = std::clamp(1.0 - double(pairs) / mark_span, 0.0, 1.0);
+    const double marks_lost = std::clamp(1.0 - double(pairs) / photo_span, 0.0, 1.0);
+    const double stretch = std::min({photo_span, mark_span, 150.0});
+    const double spread =
+        std::sqrt(2 * photos_lost * (1 - photos_lost) * marks_lost * (1 - marks_lost) * stretch);
+    return std::max(slack, std::size_t(std::ceil(2.5 * spread)));
 }
 
 clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& marks, long long rate,
@@ -125,6 +138,46 @@ long long residual_tolerance(const clock_try& t) {
         tightest = std::min(tightest, std::max<long long>(3 * high + 2'000, 4'000));
     }
     return tightest;
+}
+
+// The whole-second photos whose second also holds a shot without a mark are not decided, under
+// the best offsets within a second of the middle one.
+void doubt_beside_gaps(const clock_try& t, long long usual, const mark_choice& choice,
+                       time_pairing& result) {
+    const long long middle = middle_offset(t);
+    long long low = middle, high = middle;
+    for (long long offset : t.found.offsets)
+        if (std::abs(offset - middle) <= one_second) {
+            low = std::min(low, offset);
+            high = std::max(high, offset);
+        }
+    doubt_beside_hidden_shots(t.space, low, high, usual, choice, result.photo_doubt,
+                              result.mark_doubt);
+}
+
+// The median distance of the sub-second pairs' residuals under an offset from their median, or
+// -1 with fewer than eight such pairs.
+long long residual_spread(const search_space& s, long long offset) {
+    const std::vector<long long> choice = one_best_pairing(s, offset);
+    std::vector<long long> residuals;
+    for (std::size_t p = 0; p < choice.size(); ++p)
+        if (choice[p] >= 0 && s.photo_width[p] == 0)
+            residuals.push_back(s.photo_start[p] - s.mark[std::size_t(choice[p])] - offset);
+    if (residuals.size() < 8) return -1;
+    const long long centre = median_of(residuals);
+    for (long long& r : residuals)
+        r = std::abs(r - centre);
+    return median_of(residuals);
+}
+
+// Whether a rival with fewer pairs than the best is no rival: its sub-second residuals spread
+// more than twice as wide. A pairing a shot off adds the trigger's interval's variation to
+// the camera's own, so the truth is never the wider one; where the interval varies less than
+// the camera's times, the spreads agree and the rival stays.
+bool spread_too_wide(const search_space& s, long long offset, long long best_spread) {
+    if (best_spread < 0) return false;
+    const long long spread = residual_spread(s, offset);
+    return spread >= 0 && spread > 2 * best_spread + 500;
 }
 
 long long span_of(const mark_times& marks) {
@@ -207,6 +260,16 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     const bool crowded_seconds =
         all_whole && marks.size() > 2 && usual_gap < one_second + 2 * tolerance;
 
+    // How widely the best pairings' sub-second residuals spread: the widest of them.
+    long long best_spread = -1;
+    if (!all_whole)
+        for (const clock_try& t : tries) {
+            const std::vector<long long> best = undominated(t.space, t.found.offsets);
+            const std::size_t step = std::max<std::size_t>(1, best.size() / 16);
+            for (std::size_t k = 0; k < best.size(); k += step)
+                best_spread = std::max(best_spread, residual_spread(t.space, best[k]));
+        }
+
     pairing_fates fates;
     bool too_many = false;
     for (const clock_try& t : tries) {
@@ -230,12 +293,14 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             bool any_far = false;
             for (; k < near.size() && near[k] <= offset; ++k)
                 any_far = any_far || far(near[k]);
+            if (spread_too_wide(t.space, offset, best_spread)) continue;
             add_rival_at(t.space, offset, any_far, fates);
         }
     }
     for (const clock_try& t : near_rates)
         for (long long offset : undominated(t.space, t.found.offsets))
-            add_rival_at(t.space, offset, true, fates);
+            if (!spread_too_wide(t.space, offset, best_spread))
+                add_rival_at(t.space, offset, true, fates);
     if (fates.photos.empty()) fates.photos.resize(photos.size());
 
     result.found = true;
@@ -279,6 +344,7 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             }
         }
     }
+    if (usual_gap > 0) doubt_beside_gaps(chosen, usual_gap, choice, result);
     // Photos of one time whose order nothing tells can swap their marks.
     for (std::size_t p = 0; p < photos.size(); ++p) {
         if (tie_group[p] == no_tie) continue;

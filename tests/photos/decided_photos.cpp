@@ -86,6 +86,14 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
                 for (double chance = unexplained * unexplained;
                      slack > 0 && chance > 1e-3 && slack < 6; ++slack)
                     chance *= unexplained;
+                // A pairing a shot off gains and loses pairs at lost photos and triggers as a
+                // walk does, over a stretch of up to 150 shots.
+                const double photos_lost = 1.0 - double(best) / double(M);
+                const double marks_lost = 1.0 - double(best) / double(P);
+                const double spread =
+                    std::sqrt(2 * photos_lost * (1 - photos_lost) * marks_lost * (1 - marks_lost) *
+                              std::min<double>({double(P), double(M), 150.0}));
+                slack = std::max(slack, int(std::ceil(2.5 * spread)));
                 continue;
             }
             if (best == 0 || (pass == 1 && most != best) ||
@@ -136,6 +144,44 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
                     fate[i].kind = 3;
             }
         }
+    // A whole second that holds, at some best offset, the time a usual interval from its mark
+    // where no mark is may be the photo of a shot whose trigger was lost (its mark's own photo
+    // lost), unless a photo given no mark holds that time too.
+    if (whole && M > 2) {
+        std::vector<long long> gaps;
+        for (std::size_t j = 1; j < M; ++j)
+            gaps.push_back(g[j] - g[j - 1]);
+        std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+        const long long usual = gaps[gaps.size() / 2];
+        const auto holds = [&](std::size_t i, long long at, long long o) {
+            return at + o >= ps[i].start - tol && at + o <= ps[i].start + ps[i].width + tol;
+        };
+        for (std::size_t i = 0; i < P; ++i) {
+            if (fate[i].kind != 2) continue;
+            for (const long long at : {g[fate[i].mark] - usual, g[fate[i].mark] + usual}) {
+                const bool marked = std::any_of(g.begin(), g.end(), [&](long long m) {
+                    return std::llabs(m - at) <= usual / 2;
+                });
+                if (marked) continue;
+                for (long long o : best_offsets) {
+                    if (!holds(i, at, o)) continue;
+                    bool claimed = false;
+                    // A photo given no mark claims that time unless it may be the photo of
+                    // another shot without a mark next to it.
+                    const auto unmarked = [&](long long t) {
+                        return std::none_of(g.begin(), g.end(), [&](long long m) {
+                            return std::llabs(m - t) <= usual / 2;
+                        });
+                    };
+                    for (std::size_t k = 0; k < P && !claimed; ++k)
+                        claimed = k != i && fate[k].kind == 1 && holds(k, at, o) &&
+                                  !(holds(k, at - usual, o) && unmarked(at - usual)) &&
+                                  !(holds(k, at + usual, o) && unmarked(at + usual));
+                    if (!claimed) fate[i].kind = 3;
+                }
+            }
+        }
+    }
     std::vector<int> decided(photos.size(), 0);
     for (std::size_t i = 0; i < P; ++i) {
         if (fate[i].kind != 2) continue;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace tessivane;
 using namespace flight_truth;
 using namespace std::chrono;
@@ -48,9 +50,9 @@ std::vector<scenario> interval_scenarios() {
         microseconds clock;
         int most_unresolved_percent;
     } rows[] = {
-        {"0_8s", milliseconds(800), hours(2) - gps_utc, 10},
+        {"0_8s", milliseconds(800), hours(2) - gps_utc, 0},
         {"1_0s", milliseconds(1000), -hours(12) - gps_utc, 100},
-        {"1_2s", milliseconds(1200), hours(14), 5},
+        {"1_2s", milliseconds(1200), hours(14), 3},
         {"1_5s", milliseconds(1500), hours(5) + minutes(45) - gps_utc, 0},
         {"2s", seconds(2), -hours(3) - minutes(30), 0},
         {"3s", seconds(3), hours(9) + milliseconds(123'456), 0},
@@ -127,7 +129,7 @@ std::vector<scenario> situation_scenarios() {
         scenario s = make("ground_shots_and_test_marks", 207, hours(10) - gps_utc);
         s.spec.shots = 80;
         s.spec.interval = milliseconds(1200);
-        s.most_unresolved_percent = 5;
+        s.most_unresolved_percent = 0;
         s.spec.ground_before = 3;
         s.spec.ground_after = 2;
         s.spec.test_marks = 3;
@@ -192,9 +194,150 @@ std::vector<scenario> situation_scenarios() {
     return all;
 }
 
+// Flights where a photo's own trigger was lost beside a turn and its second also holds the
+// neighbouring shot's mark, that shot's photo lost: the photo is no more that mark's than the
+// lost trigger's.
+std::vector<scenario> beside_turn_scenarios() {
+    std::vector<scenario> all;
+    {
+        scenario s = make("lost_trigger_beside_turn_0_8s_bounces", 7055406566148542551ULL,
+                          microseconds(43200633679));
+        s.spec.shots = 83;
+        s.spec.interval = milliseconds(800);
+        s.spec.strip_length = 25;
+        s.spec.shutter_jitter = milliseconds(7);
+        s.spec.photos_lost_percent = 18;
+        s.spec.marks_lost_percent = 7;
+        s.spec.bounce_runs = 2;
+        s.spec.bounce_run_length = 4;
+        s.spec.bounce_after = milliseconds(230);
+        s.most_unresolved_percent = 17;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("lost_trigger_beside_turn_1_0s_bursts_unnumbered", 9068514465017231116ULL,
+                          -hours(7));
+        s.spec.shots = 93;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 28;
+        s.spec.shutter_jitter = milliseconds(4);
+        s.spec.photos_lost_percent = 3;
+        s.spec.marks_lost_percent = 3;
+        s.spec.bursts = 2;
+        s.spec.numbered = false;
+        s.spec.ground_after = 2;
+        s.spec.test_marks = 2;
+        s.most_unresolved_percent = 0;
+        all.push_back(s);
+    }
+    {
+        // Two triggers in a row lost and the next shot's photo: the photo before them, given no
+        // mark, may be either lost trigger's.
+        scenario s = make("two_lost_triggers_in_a_row_0_8s_constant_subseconds",
+                          13350062802077168979ULL, microseconds(-26118000000));
+        s.spec.shots = 74;
+        s.spec.interval = milliseconds(800);
+        s.spec.strip_length = 9;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.camera = subseconds::constant;
+        s.spec.photos_lost_percent = 5;
+        s.spec.marks_lost_percent = 4;
+        s.spec.bounce_after = milliseconds(23);
+        s.most_unresolved_percent = 100; // strips of nine at 0.8 s: few photos are decided
+        all.push_back(s);
+    }
+    {
+        // A burst shot whose trigger was lost, the shot before it without its photo: the photo
+        // of the burst is no more the earlier shot's mark's than the hidden trigger's.
+        scenario s = make("lost_burst_trigger_beside_lost_photo_1_0s", 5574216987664626460ULL,
+                          microseconds(33300724157));
+        s.spec.shots = 92;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 23;
+        s.spec.shutter_jitter = milliseconds(4);
+        s.spec.photos_lost_percent = 6;
+        s.spec.marks_lost_percent = 1;
+        s.spec.bursts = 1;
+        s.spec.numbered = false;
+        s.spec.ground_before = 2;
+        s.spec.ground_after = 2;
+        s.spec.test_marks = 3;
+        s.most_unresolved_percent = 4;
+        all.push_back(s);
+    }
+    for (const auto& [seed, shots, strip, jitter_ms, marks_lost, clock] :
+         {std::tuple{11503419455457203655ULL, 8287, 40, 12, 2, microseconds(-hours(7))},
+          std::tuple{8576571362366913162ULL, 8545, 28, 21, 2, microseconds(-hours(5) - gps_utc)}}) {
+        scenario s =
+            make("lost_trigger_beside_turn_1_0s_" + std::to_string(shots) + "_photos", seed, clock);
+        s.spec.shots = shots;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = strip;
+        s.spec.shutter_jitter = milliseconds(jitter_ms);
+        s.spec.photos_lost_percent = 3;
+        s.spec.marks_lost_percent = marks_lost;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 22;
+        all.push_back(s);
+    }
+    {
+        // Many losses at a second: two strips a shot off pair four more than the truth.
+        scenario s = make("strips_a_shot_off_gain_pairs_1_0s_losses", 15821078841127523409ULL,
+                          microseconds(39582384257));
+        s.spec.shots = 120;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 21;
+        s.spec.shutter_jitter = milliseconds(16);
+        s.spec.photos_lost_percent = 25;
+        s.spec.marks_lost_percent = 10;
+        s.spec.bounce_runs = 1;
+        s.spec.bounce_after = milliseconds(82);
+        s.most_unresolved_percent = 100; // as many losses: a shot off is as likely
+        all.push_back(s);
+    }
+    return all;
+}
+
+// Sub-seconds at a steady interval: a pairing a shot off pairs nearly as many, its residuals the
+// trigger interval's few milliseconds of variation on top of the camera's own; all decided.
+std::vector<scenario> shot_off_subsecond_scenarios() {
+    std::vector<scenario> all;
+    {
+        scenario s = make("subseconds_3s_a_shot_off_nearly_as_many", 11214792687780511ULL,
+                          microseconds(-30617768960));
+        s.spec.shots = 41;
+        s.spec.interval = seconds(3);
+        s.spec.strip_length = 20;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 4;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("subseconds_3s_no_turns_bounces_a_shot_off_nearly_as_many",
+                          2469588189546311528ULL, -hours(8) - minutes(30));
+        s.spec.shots = 78;
+        s.spec.interval = seconds(3);
+        s.spec.strip_length = 0;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.photos_lost_percent = 6;
+        s.spec.marks_lost_percent = 3;
+        s.spec.bounce_runs = 3;
+        s.spec.bounce_after = milliseconds(22);
+        all.push_back(s);
+    }
+    return all;
+}
+
 std::vector<scenario> all_scenarios() {
     std::vector<scenario> all = interval_scenarios();
     for (scenario& s : situation_scenarios())
+        all.push_back(std::move(s));
+    for (scenario& s : beside_turn_scenarios())
+        all.push_back(std::move(s));
+    for (scenario& s : shot_off_subsecond_scenarios())
         all.push_back(std::move(s));
     return all;
 }
