@@ -203,12 +203,13 @@ class window_test : public QObject {
             QString::fromStdString((examples / "photo_flight_photos").string()));
         set_field(window.output_gps, folder / "photo_flight.obs");
         QTest::mouseClick(window.execute_button, Qt::LeftButton);
-        QVERIFY2(pane(window).endsWith(
-                     "processing finished\n"
-                     "photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: 2\n"
-                     "photo table written: photo_flight_photos.csv\n"
-                     "no photo for marks: 1, 50\n"),
-                 qPrintable(pane(window)));
+        QVERIFY2(
+            pane(window).endsWith(
+                "processing finished\n"
+                "photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: 2\n"
+                "photo table written: photo_flight_photos.csv\n"
+                "no photo for marks: 1, 50\n"),
+            qPrintable(pane(window)));
         QVERIFY(exists(folder / "photo_flight_photos.csv"));
         // The pane shows its end: the last line is in view.
         const QRect shown = window.processing->viewport()->rect();

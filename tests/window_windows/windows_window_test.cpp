@@ -381,11 +381,11 @@ TEST_F(WindowsWindow, APhotoRunNamesItsTableAndMarksAndWarnsWhenNoPhotoFits) {
     set_text(control::photos_field, examples + "/photo_flight_photos");
     set_text(control::observation_field, photo_flight);
     click(control::execute);
-    EXPECT_TRUE(
-        pane().ends_with("processing finished\n"
-                         "photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: 2\n"
-                         "photo table written: photo_flight_photos.csv\n"
-                         "no photo for marks: 1, 50\n"))
+    EXPECT_TRUE(pane().ends_with(
+        "processing finished\n"
+        "photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: 2\n"
+        "photo table written: photo_flight_photos.csv\n"
+        "no photo for marks: 1, 50\n"))
         << pane();
     // The same photos with another day's flight: a warning line after the outputs, no box.
     set_text(control::observation_field, flight);
