@@ -96,7 +96,10 @@ std::string window_model::geotag_output() const {
 
 void window_model::geotag() {
     if (!geotag_ready()) return;
-    const auto [observation, from_run] = geotag_observation();
+    // Plain variables: the lambda below takes them, which a structured binding cannot be in C++20.
+    const std::pair<std::string, bool> chosen = geotag_observation();
+    const std::string& observation = chosen.first;
+    const bool from_run = chosen.second;
     geotag_request request;
     request.positions = positions_path();
     request.photos_folder = without_line_breaks(photos_folder());
