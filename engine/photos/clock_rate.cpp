@@ -7,6 +7,22 @@
 
 namespace tessivane::matching {
 
+namespace {
+
+// The slope of value over time, per hour, kept within an hour per hour: offsets a day apart over
+// a minute would not fit 64 bits, and a clock that far off is no rate anyway.
+long long slope_per_hour(long long value_change, long long time_change) {
+    const __int128 slope = __int128(value_change) * one_hour / time_change;
+    return (long long)std::clamp<__int128>(slope, -one_hour, one_hour);
+}
+
+} // namespace
+
+long long drift_over(long long rate_per_hour, long long span) {
+    const __int128 drift = __int128(rate_per_hour) * span / one_hour;
+    return (long long)std::clamp<__int128>(drift, -(__int128(1) << 62), __int128(1) << 62);
+}
+
 long long median_of(std::vector<long long> values) {
     const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
@@ -40,7 +56,7 @@ long long rate_from_stretches(const search_space& all, long long guess, long lon
     for (std::size_t i = 0; i < at.size(); ++i)
         for (std::size_t j = i + 1; j < at.size(); ++j)
             if (std::abs(at[j] - at[i]) > 60 * one_second)
-                slopes.push_back((value[j] - value[i]) * one_hour / (at[j] - at[i]));
+                slopes.push_back(slope_per_hour(value[j] - value[i], at[j] - at[i]));
     return slopes.size() < 3 ? 0 : median_of(slopes);
 }
 
@@ -67,7 +83,7 @@ long long rate_from_pairs(const search_space& space, long long offset) {
     for (std::size_t i = 0; i < stretches; ++i)
         for (std::size_t j = i + 1; j < stretches; ++j)
             if (at[j] - at[i] > 60 * one_second)
-                slopes.push_back((value[j] - value[i]) * one_hour / (at[j] - at[i]));
+                slopes.push_back(slope_per_hour(value[j] - value[i], at[j] - at[i]));
     return slopes.empty() ? 0 : median_of(slopes);
 }
 

@@ -8,6 +8,10 @@ namespace tessivane::matching {
 
 constexpr long long one_hour = 3600 * one_second;
 
+// How far a clock running at rate (per hour) drifts over span, in 128 bits: a rate read from
+// stretches paired far apart may be anything.
+long long drift_over(long long rate_per_hour, long long span);
+
 // The middle value (the upper of two middles).
 long long median_of(std::vector<long long> values);
 

@@ -201,14 +201,14 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     // quarter of the tolerance over the flight and the refined rate pairs more.
     if (const long long rate =
             rate_from_stretches(chosen.space, middle_offset(chosen), largest_offset);
-        std::abs(rate) * span / one_hour >= tolerance / 4) {
+        std::abs(drift_over(rate, span)) >= tolerance / 4) {
         clock_try drifting =
             try_clock(photos, marks, std::clamp(rate, -largest_rate, largest_rate), tolerance);
         if (drifting.found.pairs > chosen.found.pairs) chosen = std::move(drifting);
     }
     for (int round = 0; round < 4; ++round) {
         const long long correction = rate_from_pairs(chosen.space, middle_offset(chosen));
-        if (std::abs(correction) * span / one_hour < tolerance / 4) break;
+        if (std::abs(drift_over(correction, span)) < tolerance / 4) break;
         const long long rate = std::clamp(chosen.rate + correction, -largest_rate, largest_rate);
         if (rate == chosen.rate) break;
         clock_try refined = try_clock(photos, marks, rate, tolerance);
