@@ -8,20 +8,6 @@
 
 namespace tessivane {
 
-namespace {
-
-// Seconds with six decimals, as the photo table writes a residual.
-std::string residual_text(std::chrono::microseconds value) {
-    const long long us = value.count();
-    const long long magnitude = us < 0 ? -us : us;
-    char text[40];
-    std::snprintf(text, sizeof text, "%s%lld.%06lld", us < 0 ? "-" : "", magnitude / 1000000,
-                  magnitude % 1000000);
-    return text;
-}
-
-} // namespace
-
 geotag_position geotag_position_of(const position_row& row) {
     return {row.latitude, row.longitude, row.height, row.sdn, row.sde, row.sdu};
 }
@@ -40,7 +26,7 @@ std::vector<kml_photo> kml_photos_of(const photo_report& report, const geotag_re
     for (const photo_match_row& row : report.match.photos) {
         kml_photo& photo = photos[report.readable[row.photo]];
         photo.mark = row.mark ? std::to_string(*row.mark) : "";
-        photo.residual = row.residual ? residual_text(*row.residual) : "";
+        photo.residual = row.residual ? residual_seconds_text(*row.residual) : "";
         photo.status = std::string(match_status_text(row.status));
     }
     return photos;

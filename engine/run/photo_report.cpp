@@ -44,15 +44,6 @@ std::optional<long long> photo_number_of(std::string_view name) {
     return number_of(name.substr(start));
 }
 
-std::string seconds_text(microseconds value) {
-    const long long us = value.count();
-    const long long magnitude = us < 0 ? -us : us;
-    char text[40];
-    std::snprintf(text, sizeof text, "%s%lld.%06lld", us < 0 ? "-" : "", magnitude / 1000000,
-                  magnitude % 1000000);
-    return text;
-}
-
 // The decimals beyond the fourth of each mark, by mark number.
 std::map<int, std::string> decimals_by_mark(const photo_report& report) {
     std::map<int, std::string> by_number;
@@ -134,7 +125,7 @@ std::string photo_table_text(const photo_report& report) {
                 ',' + (row && row->mark ? std::to_string(*row->mark) : "") + ',' +
                 (row && row->mark_time ? mark_time_text(*row->mark_time, decimals.at(*row->mark))
                                        : "") +
-                ',' + (row && row->residual ? seconds_text(*row->residual) : "") + ',' +
+                ',' + (row && row->residual ? residual_seconds_text(*row->residual) : "") + ',' +
                 std::string(match_status_text(status)) + ',' +
                 csv_field(photo_note(photo, status)) + '\n';
     }
@@ -164,8 +155,8 @@ std::string photo_summary_text(const photo_report& report, std::string_view mark
                      : std::string(" at the first mark, ") +
                            (s.clock_rate_per_hour > microseconds(0) ? "gaining " : "losing ") +
                            rate_text(s.clock_rate_per_hour) + " an hour") +
-                " (residuals: median " + seconds_text(s.median_residual) + " s, largest " +
-                seconds_text(s.max_residual) + " s)\n";
+                " (residuals: median " + residual_seconds_text(s.median_residual) + " s, largest " +
+                residual_seconds_text(s.max_residual) + " s)\n";
     else
         text += "camera clock: no offset from GPS time fits the photos to the marks\n";
     const std::vector<const photo_match_row*> row_of = rows_by_photo(report);
@@ -228,6 +219,15 @@ std::string mark_time_text(date_time time, const std::string& decimals_beyond) {
     const std::string text = iso_time_text(time);
     if (decimals_beyond == "000") return text + "0";
     return text.substr(0, text.size() - 2) + decimals_beyond;
+}
+
+std::string residual_seconds_text(std::chrono::microseconds value) {
+    const long long us = value.count();
+    const long long magnitude = us < 0 ? -us : us;
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%lld.%06lld", us < 0 ? "-" : "", magnitude / 1000000,
+                  magnitude % 1000000);
+    return text;
 }
 
 } // namespace tessivane

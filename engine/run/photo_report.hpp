@@ -7,6 +7,7 @@
 #include "process.hpp"
 #include "status_pane.hpp"
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -49,6 +50,9 @@ bool everything_matched(const photo_report& report);
 
 // For each event's mark number in the account, the name and status of its photo.
 photos_of_marks photos_by_mark(const photo_report& report);
+
+// Seconds with six decimals, as the photo table writes a residual.
+std::string residual_seconds_text(std::chrono::microseconds value);
 
 // A mark's time with the seven decimals of its file: the three beyond the four a time keeps.
 std::string mark_time_text(date_time time, const std::string& decimals_beyond);
