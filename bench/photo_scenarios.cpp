@@ -6,6 +6,9 @@
 // usage: photo_scenarios [CASES_PER_KIND] [SEED]   (default 20 cases, seed 1)
 //        SHOW_WRONG=1 photo_scenarios ...          also lists every wrong pair on stderr, with
 //                                                  the flight's every setting
+//        ONLY=FLIGHT_SEED photo_scenarios ...      runs only the flight of that seed
+//        PER_CASE=1 photo_scenarios ...            also prints each judged flight's decided
+//                                                  photos left unresolved, with its settings
 
 #include "decided_photos.hpp"
 #include "flight_generator.hpp"
@@ -141,6 +144,9 @@ int main(int argc, char** argv) {
             spec.seed = rng();
             any_clock(spec, rng);
             k.shape(spec, rng);
+            if (const char* only = std::getenv("ONLY");
+                only && spec.seed != std::strtoull(only, nullptr, 10))
+                continue;
             const flight f = make_flight(spec);
             const auto start = steady_clock::now();
             const photo_match_result r = match_photos(f.photos, f.marks);
@@ -182,11 +188,22 @@ int main(int argc, char** argv) {
                                                  milliseconds(250));
             const std::vector<int> judged =
                 decided_marks(f.photos, order_key, f.marks, tolerance, clock);
+            std::size_t case_decided = 0, case_left = 0;
             for (std::size_t p = 0; p < f.photos.size(); ++p) {
                 if (judged[p] == 0 || judged[p] != f.own_mark[p]) continue;
-                ++decided;
-                decided_left += r.photos[p].status != match_status::matched;
+                ++case_decided;
+                case_left += r.photos[p].status != match_status::matched;
             }
+            decided += case_decided;
+            decided_left += case_left;
+            if (std::getenv("PER_CASE"))
+                std::fprintf(stderr, "%s: %zu of %zu decided left, rate %lld: %s\n", k.name,
+                             case_left, case_decided,
+                             (long long)r.summary.clock_rate_per_hour.count(),
+                             spec_text(spec).c_str());
+            if (std::getenv("PER_CASE") && case_left > 0)
+                for (const std::string& note : r.summary.notes)
+                    std::fprintf(stderr, "  %s\n", note.c_str());
         }
         char judged_text[64] = "-";
         if (k.judged)

@@ -155,29 +155,39 @@ void doubt_beside_gaps(const clock_try& t, long long usual, const mark_choice& c
                               result.mark_doubt);
 }
 
-// The median distance of the sub-second pairs' residuals under an offset from their median, or
-// -1 with fewer than eight such pairs.
-long long residual_spread(const search_space& s, long long offset) {
+// How widely the sub-second pairs' residuals under an offset spread: the median distance from
+// their median, and how many pairs it rests on (none with fewer than eight).
+struct residual_spread_of {
+    long long median_distance = -1;
+    std::size_t pairs = 0;
+};
+
+residual_spread_of residual_spread(const search_space& s, long long offset) {
     const std::vector<long long> choice = one_best_pairing(s, offset);
     std::vector<long long> residuals;
     for (std::size_t p = 0; p < choice.size(); ++p)
         if (choice[p] >= 0 && s.photo_width[p] == 0)
             residuals.push_back(s.photo_start[p] - s.mark[std::size_t(choice[p])] - offset);
-    if (residuals.size() < 8) return -1;
+    if (residuals.size() < 8) return {};
     const long long centre = median_of(residuals);
     for (long long& r : residuals)
         r = std::abs(r - centre);
-    return median_of(residuals);
+    return {median_of(residuals), residuals.size()};
 }
 
 // Whether a rival with fewer pairs than the best is no rival: its sub-second residuals spread
-// more than twice as wide. A pairing a shot off adds the trigger's interval's variation to
-// the camera's own, so the truth is never the wider one; where the interval varies less than
-// the camera's times, the spreads agree and the rival stays.
+// clearly wider. A pairing a shot off adds the trigger's interval's variation to the camera's
+// own, so the truth is never the wider one; where the interval varies less than the camera's
+// times, the spreads agree and the rival stays. The median distance of n residuals is known to
+// within about a ninth of itself at n = 100 (1/sqrt(n)): wider by six such steps (at most
+// twice as wide) is clearly wider, plus half a millisecond for times written to the
+// millisecond.
 bool spread_too_wide(const search_space& s, long long offset, long long best_spread) {
     if (best_spread < 0) return false;
-    const long long spread = residual_spread(s, offset);
-    return spread >= 0 && spread > 2 * best_spread + 500;
+    const residual_spread_of rival = residual_spread(s, offset);
+    if (rival.median_distance < 0) return false;
+    const double factor = std::min(2.0, 1.0 + 6.0 / std::sqrt(double(rival.pairs)));
+    return double(rival.median_distance) > factor * double(best_spread) + 500.0;
 }
 
 long long span_of(const mark_times& marks) {
@@ -267,7 +277,8 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             const std::vector<long long> best = undominated(t.space, t.found.offsets);
             const std::size_t step = std::max<std::size_t>(1, best.size() / 16);
             for (std::size_t k = 0; k < best.size(); k += step)
-                best_spread = std::max(best_spread, residual_spread(t.space, best[k]));
+                best_spread =
+                    std::max(best_spread, residual_spread(t.space, best[k]).median_distance);
         }
 
     pairing_fates fates;

@@ -70,7 +70,8 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
     int best = 0;
     // Passes: the best count; the fates under the best offsets; the rivals one pair short.
     for (int pass = 0; pass < 3; ++pass)
-        for (long long o : offsets) {
+        for (std::size_t k = 0; k < offsets.size(); ++k) {
+            const long long o = offsets[k];
             for (std::size_t i = 0; i <= P; ++i)
                 for (std::size_t j = 0; j <= M; ++j)
                     f(i, j) = (i == 0 || j == 0)
@@ -80,7 +81,7 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
             const int most = f(P, M);
             if (pass == 0) {
                 best = std::max(best, most);
-                if (&o != &offsets.back()) continue;
+                if (k + 1 < offsets.size()) continue;
                 const double unexplained = double(P + M - 2 * std::size_t(best)) / double(P + M);
                 slack = whole ? 1 : (unexplained < 0.03 ? 0 : 1);
                 for (double chance = unexplained * unexplained;

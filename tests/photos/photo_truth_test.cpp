@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <tuple>
 
 using namespace tessivane;
@@ -51,8 +53,8 @@ std::vector<scenario> interval_scenarios() {
         int most_unresolved_percent;
     } rows[] = {
         {"0_8s", milliseconds(800), hours(2) - gps_utc, 0},
-        {"1_0s", milliseconds(1000), -hours(12) - gps_utc, 100},
-        {"1_2s", milliseconds(1200), hours(14), 3},
+        {"1_0s", milliseconds(1000), -hours(12) - gps_utc, 0},
+        {"1_2s", milliseconds(1200), hours(14), 0},
         {"1_5s", milliseconds(1500), hours(5) + minutes(45) - gps_utc, 0},
         {"2s", seconds(2), -hours(3) - minutes(30), 0},
         {"3s", seconds(3), hours(9) + milliseconds(123'456), 0},
@@ -82,7 +84,6 @@ std::vector<scenario> situation_scenarios() {
         s.spec.interval = milliseconds(1500);
         s.spec.photos_lost_percent = 30;
         s.spec.marks_lost_percent = 10;
-        s.most_unresolved_percent = 100; // so many losses leave a shot off as likely
         all.push_back(s);
     }
     {
@@ -243,7 +244,6 @@ std::vector<scenario> beside_turn_scenarios() {
         s.spec.photos_lost_percent = 5;
         s.spec.marks_lost_percent = 4;
         s.spec.bounce_after = milliseconds(23);
-        s.most_unresolved_percent = 100; // strips of nine at 0.8 s: few photos are decided
         all.push_back(s);
     }
     {
@@ -262,7 +262,6 @@ std::vector<scenario> beside_turn_scenarios() {
         s.spec.ground_before = 2;
         s.spec.ground_after = 2;
         s.spec.test_marks = 3;
-        s.most_unresolved_percent = 4;
         all.push_back(s);
     }
     for (const auto& [seed, shots, strip, jitter_ms, marks_lost, clock] :
@@ -292,7 +291,6 @@ std::vector<scenario> beside_turn_scenarios() {
         s.spec.marks_lost_percent = 10;
         s.spec.bounce_runs = 1;
         s.spec.bounce_after = milliseconds(82);
-        s.most_unresolved_percent = 100; // as many losses: a shot off is as likely
         all.push_back(s);
     }
     return all;
@@ -312,6 +310,7 @@ std::vector<scenario> shot_off_subsecond_scenarios() {
         s.spec.shutter_jitter = milliseconds(1);
         s.spec.photos_lost_percent = 8;
         s.spec.marks_lost_percent = 4;
+        s.how = judge::all_decided;
         all.push_back(s);
     }
     {
@@ -326,6 +325,23 @@ std::vector<scenario> shot_off_subsecond_scenarios() {
         s.spec.marks_lost_percent = 3;
         s.spec.bounce_runs = 3;
         s.spec.bounce_after = milliseconds(22);
+        s.how = judge::all_decided;
+        all.push_back(s);
+    }
+    {
+        // A trigger of a steady 1 s whose interval varies by 5 ms: a shot off spreads the
+        // residuals two and a half times as wide as the camera's 2 ms.
+        scenario s = make("subseconds_1s_no_turns_a_shot_off_twice_as_wide", 5397445455022127241ULL,
+                          microseconds(-899833658));
+        s.spec.shots = 96;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 0;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(2);
+        s.spec.photos_lost_percent = 4;
+        s.spec.marks_lost_percent = 3;
+        s.spec.bounce_runs = 3;
+        s.how = judge::all_decided;
         all.push_back(s);
     }
     return all;
@@ -397,6 +413,35 @@ TEST(TrueFlight, ConstantSubsecondsAreReadAsWholeSecondsAndSaidSo) {
     const photo_match_result r = match_photos(make_flight(spec).photos, make_flight(spec).marks);
     ASSERT_FALSE(r.summary.notes.empty());
     EXPECT_NE(r.summary.notes.front().find("read as whole seconds"), std::string::npos);
+}
+
+// The judge itself: at a steady 3 s without turns a pairing a shot off pairs one fewer than the
+// truth (70 and 69), which a lost photo and a lost trigger side by side undo; no photo is
+// decided. With a turn every 20 shots the shot-off pairing falls far behind and all are.
+TEST(TrueFlight, TheJudgeTakesAPairingAPairShortAsARival) {
+    for (const int strip_length : {0, 20}) {
+        flight_spec spec;
+        spec.seed = 2469588189546311528ULL;
+        spec.shots = 78;
+        spec.interval = seconds(3);
+        spec.strip_length = strip_length;
+        spec.shutter_jitter = milliseconds(2);
+        spec.photos_lost_percent = 6;
+        spec.marks_lost_percent = 3;
+        spec.clock = microseconds(-30600000000);
+        const flight f = make_flight(spec);
+        judged_clock clock;
+        clock.origin = f.marks.front().time;
+        clock.offset = spec.clock;
+        clock.band = spec.interval * 4 + seconds(1);
+        const std::vector<int> decided = decided_marks(
+            f.photos, std::vector<long long>(f.photos.size()), f.marks, milliseconds(80), clock);
+        const auto count = std::count_if(decided.begin(), decided.end(), [](int m) { return m; });
+        if (strip_length == 0)
+            EXPECT_EQ(count, 0);
+        else
+            EXPECT_GT(count, 60);
+    }
 }
 
 } // namespace
