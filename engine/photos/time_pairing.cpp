@@ -58,13 +58,32 @@ search_space space_for(const std::vector<dated_photo>& photos, const mark_times&
 
 long long middle_offset(const clock_try& t);
 
+// The most marks in a row without a turn between them: a gap of more than four usual intervals
+// and six seconds (a few lost triggers leave shorter gaps).
+std::size_t longest_straight_run(const std::vector<long long>& marks) {
+    if (marks.size() < 3) return marks.size();
+    std::vector<long long> gaps;
+    for (std::size_t m = 1; m < marks.size(); ++m)
+        gaps.push_back(marks[m] - marks[m - 1]);
+    const long long turn = std::max(4 * median_of(gaps), 6 * one_second);
+    std::size_t longest = 1, run = 1;
+    for (std::size_t m = 1; m < marks.size(); ++m) {
+        run = marks[m] - marks[m - 1] > turn ? 1 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 // How many pairs short of the best a rival may be. Where photos and triggers are lost, a pairing
 // one shot off can make pairs the truth does not, one for each lost photo next to a lost trigger;
 // whole seconds take in the neighbour's mark near their edges, and sub-seconds cannot tell a
 // shot off where the trigger's interval varies less than the tolerance. So the more shots the
 // best pairing leaves unexplained, the closer a rival must come: within one pair (sub-seconds:
 // none) when under 1.5 % of the photos and marks in the flight are, more where more are.
-std::size_t rival_slack(const clock_try& t, bool whole_seconds) {
+// Whole seconds wider than the time between shots hold two marks along whole stretches, where a
+// lost photo and a lost trigger several shots apart let a pairing a shot off between them gain a
+// pair: two pairs at least.
+std::size_t rival_slack(const clock_try& t, bool whole_seconds, bool crowded_seconds) {
     const std::vector<long long> choice = one_best_pairing(t.space, middle_offset(t));
     std::size_t first = choice.size(), last = 0, pairs = 0;
     long long first_mark = -1, last_mark = -1;
@@ -79,18 +98,20 @@ std::size_t rival_slack(const clock_try& t, bool whole_seconds) {
     const std::size_t shots = (last - first + 1) + std::size_t(last_mark - first_mark + 1);
     const double unexplained = double(shots - 2 * pairs) / double(shots);
     if (!whole_seconds && unexplained < 0.015) return 0;
-    std::size_t slack = 1;
+    std::size_t slack = crowded_seconds ? 2 : 1;
     for (double chance = unexplained * unexplained; chance > 1e-3 && slack < 6; ++slack)
         chance *= unexplained;
     // A pairing a shot off gains a pair at each lost photo beside a lost trigger and loses one
     // at each kept photo beside a lost trigger: a walk whose spread grows with the stretch it
-    // holds over, a few strips at most (the trigger's phase in the camera's second moves on at
-    // every turn). Rivals within two and a half spreads of the best are rivals still.
+    // holds over: a few strips (the trigger's phase in the camera's second moves on at every
+    // turn), the whole straight run where there are no turns. Rivals within two and a half
+    // spreads of the best are rivals still.
     const double photo_span = double(last - first + 1);
     const double mark_span = double(last_mark - first_mark + 1);
     const double photos_lost = std::clamp(1.0 - double(pairs) / mark_span, 0.0, 1.0);
     const double marks_lost = std::clamp(1.0 - double(pairs) / photo_span, 0.0, 1.0);
-    const double stretch = std::min({photo_span, mark_span, 150.0});
+    const double straight = double(longest_straight_run(t.space.mark));
+    const double stretch = std::min({photo_span, mark_span, std::max(150.0, straight)});
     const double spread =
         std::sqrt(2 * photos_lost * (1 - photos_lost) * marks_lost * (1 - marks_lost) * stretch);
     return std::max(slack, std::size_t(std::ceil(2.5 * spread)));
@@ -104,7 +125,14 @@ clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& ma
     const std::size_t first_slack = all_whole ? 1 : 0;
     t.found = search_offsets(t.space, largest_offset, first_slack);
     if (t.found.offsets.empty()) return t;
-    const std::size_t slack = rival_slack(t, all_whole);
+    bool crowded = false;
+    if (all_whole && t.space.mark.size() > 2) {
+        std::vector<long long> gaps;
+        for (std::size_t m = 1; m < t.space.mark.size(); ++m)
+            gaps.push_back(t.space.mark[m] - t.space.mark[m - 1]);
+        crowded = median_of(gaps) < one_second + 2 * tolerance;
+    }
+    const std::size_t slack = rival_slack(t, all_whole, crowded);
     if (slack > first_slack) t.found = search_offsets(t.space, largest_offset, slack);
     return t;
 }
@@ -335,26 +363,6 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             choice[p] = fate.mark;
     }
     if (too_many) result.mark_doubt.assign(marks.size(), true);
-    // Whole seconds wider than the time between shots: next to a shot with no mark (marks two
-    // to four intervals apart) a photo may as well be that shot's, its own trigger lost with the
-    // other shot's photo, and the count prefers the wrong one. Such photos are not decided.
-    if (crowded_seconds) {
-        const long long usual = usual_gap;
-        {
-            const auto missing_shot = [&](std::size_t m) {
-                const long long gap = (marks[m] - marks[m - 1]).count();
-                return 2 * gap > 3 * usual && 2 * gap < 9 * usual;
-            };
-            for (std::size_t p = 0; p < photos.size(); ++p) {
-                if (!choice[p] || result.photo_doubt[p]) continue;
-                const std::size_t m = *choice[p];
-                if ((m > 0 && missing_shot(m)) || (m + 1 < marks.size() && missing_shot(m + 1))) {
-                    result.photo_doubt[p] = true;
-                    result.mark_doubt[m] = true;
-                }
-            }
-        }
-    }
     if (usual_gap > 0) doubt_beside_gaps(chosen, usual_gap, choice, result);
     // Photos of one time whose order nothing tells can swap their marks.
     for (std::size_t p = 0; p < photos.size(); ++p) {

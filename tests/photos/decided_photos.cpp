@@ -59,8 +59,18 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
         std::all_of(ps.begin(), ps.end(), [](const judged_photo& p) { return p.width > 0; });
     // Rivals: the best pairings of clocks up to `slack` pairs short, more the more photos and
     // marks the best pairing leaves unexplained (here all of them, so a slack at least the
-    // matching's); whole seconds at least one.
+    // matching's); whole seconds at least one, two where a second is wider than the time
+    // between marks (a lost photo and a lost trigger several shots apart let a pairing a shot
+    // off between them gain a pair).
     int slack = 0;
+    bool crowded = false;
+    if (whole && M > 2) {
+        std::vector<long long> gaps;
+        for (std::size_t j = 1; j < M; ++j)
+            gaps.push_back(g[j] - g[j - 1]);
+        std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+        crowded = gaps[gaps.size() / 2] < 1'000'000 + 2 * tol;
+    }
     struct seen {
         int kind = 0; // 0 unknown, 1 none, 2 mark, 3 undecided
         std::size_t mark = 0;
@@ -83,7 +93,7 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
                 best = std::max(best, most);
                 if (k + 1 < offsets.size()) continue;
                 const double unexplained = double(P + M - 2 * std::size_t(best)) / double(P + M);
-                slack = whole ? 1 : (unexplained < 0.03 ? 0 : 1);
+                slack = whole ? (crowded ? 2 : 1) : (unexplained < 0.03 ? 0 : 1);
                 for (double chance = unexplained * unexplained;
                      slack > 0 && chance > 1e-3 && slack < 6; ++slack)
                     chance *= unexplained;

@@ -293,6 +293,39 @@ std::vector<scenario> beside_turn_scenarios() {
         s.spec.bounce_after = milliseconds(82);
         all.push_back(s);
     }
+    {
+        // Whole seconds (sub-seconds that say nothing) every second, the trigger at the edge of
+        // the camera's second: along the first strip each second holds two marks, and the first
+        // shot's photo lost and the sixth shot's trigger lost let a pairing a shot off between
+        // them make one pair more; with a strip elsewhere one pair short, the truth is two short.
+        scenario s = make("whole_seconds_1_0s_lost_photo_and_trigger_six_shots_apart",
+                          2753748799127758075ULL, microseconds(9900000000));
+        s.spec.shots = 64;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 26;
+        s.spec.shutter_jitter = microseconds(0);
+        s.spec.camera = subseconds::constant;
+        s.spec.photos_lost_percent = 3;
+        s.spec.marks_lost_percent = 5;
+        s.spec.bounce_after = milliseconds(20);
+        all.push_back(s);
+    }
+    {
+        // 835 shots without a turn: a pairing a shot off gains and loses pairs over the whole
+        // flight, not over a few strips, and paired five more than the truth could.
+        scenario s = make("no_turns_835_shots_drift_a_shot_off_five_more", 5077057972706145789ULL,
+                          microseconds(11700000000));
+        s.spec.shots = 835;
+        s.spec.interval = milliseconds(1200);
+        s.spec.strip_length = 0;
+        s.spec.shutter_jitter = milliseconds(27);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 4;
+        s.spec.drift_seconds_per_hour = -1.9;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100; // a regular flight without turns: a shot off is as likely
+        all.push_back(s);
+    }
     return all;
 }
 
