@@ -19,15 +19,18 @@ bool smaller_bound(const offset_range_bound& a, const offset_range_bound& b) {
     return a.bound < b.bound;
 }
 
-// The offsets in [low, high] at which a photo's window starts to take in a mark.
+// The offsets in [low, high] at which a photo's window starts to take in a mark: start -
+// tolerance - mark. Photos and marks are both in time order, so one walk over both finds them.
 std::vector<long long> window_openings(const search_space& space, long long low, long long high) {
     std::vector<long long> openings;
-    for (std::size_t p = 0; p < space.photo_start.size(); ++p) {
-        // An opening is start - tolerance - mark.
-        const long long start = space.photo_start[p] - space.tolerance;
-        auto it = std::lower_bound(space.mark.begin(), space.mark.end(), start - high);
-        for (; it != space.mark.end() && *it <= start - low; ++it)
-            openings.push_back(start - *it);
+    const std::size_t photos = space.photo_start.size();
+    std::size_t first = 0;
+    for (const long long mark : space.mark) {
+        while (first < photos && space.photo_start[first] - space.tolerance < mark + low)
+            ++first;
+        for (std::size_t p = first;
+             p < photos && space.photo_start[p] - space.tolerance <= mark + high; ++p)
+            openings.push_back(space.photo_start[p] - space.tolerance - mark);
     }
     std::sort(openings.begin(), openings.end());
     openings.erase(std::unique(openings.begin(), openings.end()), openings.end());
