@@ -218,6 +218,46 @@ bool spread_too_wide(const search_space& s, long long offset, long long best_spr
     return double(rival.median_distance) > factor * double(best_spread) + 500.0;
 }
 
+// How many pairs a pairing under an offset near the best may gain on the truth by trading a lost
+// photo and a lost trigger for a pair along stretches where each second holds two marks: the
+// photos whose seconds hold two marks under the best offset, times the share of photos or marks
+// (the fewer) that one best pairing leaves unpaired from its first pair to its last, and two and
+// a half spreads of that.
+std::size_t crowded_trade(const clock_try& t) {
+    const long long offset = middle_offset(t);
+    const std::vector<long long> choice = one_best_pairing(t.space, offset);
+    std::size_t first = choice.size(), last = 0, pairs = 0, two_marks = 0;
+    long long first_mark = -1, last_mark = -1;
+    for (std::size_t p = 0; p < choice.size(); ++p) {
+        const long long low = t.space.photo_start[p] - t.space.tolerance - offset;
+        const long long high = low + t.space.photo_width[p] + 2 * t.space.tolerance;
+        const auto in = std::lower_bound(t.space.mark.begin(), t.space.mark.end(), low);
+        if (in != t.space.mark.end() && in + 1 != t.space.mark.end() && *(in + 1) <= high)
+            ++two_marks;
+        if (choice[p] < 0) continue;
+        if (first == choice.size()) first = p, first_mark = choice[p];
+        last = p;
+        last_mark = choice[p];
+        ++pairs;
+    }
+    if (pairs == 0) return 1;
+    const std::size_t span = std::min(last - first + 1, std::size_t(last_mark - first_mark + 1));
+    const double gain = double(two_marks) * double(span - pairs + 1) / double(span);
+    return std::size_t(std::ceil(gain + 2.5 * std::sqrt(gain)));
+}
+
+// Sorted offsets in groups that lie no more than `gap` apart: each group's first and last.
+std::vector<std::pair<long long, long long>> offset_groups(const std::vector<long long>& offsets,
+                                                           long long gap) {
+    std::vector<std::pair<long long, long long>> groups;
+    for (long long offset : offsets)
+        if (groups.empty() || offset - groups.back().second > gap)
+            groups.emplace_back(offset, offset);
+        else
+            groups.back().second = offset;
+    return groups;
+}
+
 long long span_of(const mark_times& marks) {
     return std::max<long long>((marks.back() - marks.front()).count(), one_second);
 }
@@ -336,6 +376,19 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             add_rival_at(t.space, offset, any_far, fates);
         }
     }
+    // Whole seconds wider than the time between marks: along stretches where each second holds
+    // two marks, a pairing may trade a lost photo and a lost trigger several shots apart for a
+    // pair the truth does not make. So offsets up to half a second from a best one are rivals
+    // while they pair no fewer than such trades allow.
+    if (crowded_seconds)
+        for (const clock_try& t : tries) {
+            const std::size_t trade = crowded_trade(t);
+            for (const auto& [low, high] : offset_groups(t.found.offsets, one_second))
+                for (long long offset = low - one_second / 2 - tolerance;
+                     offset <= high + one_second / 2 + tolerance; offset += 10'000)
+                    if (most_pairs(t.space, offset, offset) + trade >= t.found.pairs)
+                        add_rival_at(t.space, offset, false, fates);
+        }
     for (const clock_try& t : near_rates)
         for (long long offset : undominated(t.space, t.found.offsets))
             if (!spread_too_wide(t.space, offset, best_spread))

@@ -41,12 +41,15 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
     const auto fits = [&](std::size_t i, std::size_t j, long long o) {
         return g[j] + o >= ps[i].start - tol && g[j] + o <= ps[i].start + ps[i].width + tol;
     };
+    // Which marks fit which photos changes only where a window starts to take in a mark or has
+    // just let one go: every offset between two such points allows the same pairings.
     std::vector<long long> offsets;
     for (std::size_t i = 0; i < P; ++i)
-        for (std::size_t j = 0; j < M; ++j) {
-            const long long o = ps[i].start - tol - g[j];
-            if (std::llabs(o - clock.offset.count()) <= clock.band.count()) offsets.push_back(o);
-        }
+        for (std::size_t j = 0; j < M; ++j)
+            for (const long long o :
+                 {ps[i].start - tol - g[j], ps[i].start + ps[i].width + tol - g[j] + 1})
+                if (std::llabs(o - clock.offset.count()) <= clock.band.count())
+                    offsets.push_back(o);
     std::sort(offsets.begin(), offsets.end());
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
 
@@ -61,8 +64,8 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
     // marks the best pairing leaves unexplained (here all of them, so a slack at least the
     // matching's); whole seconds at least one, two where a second is wider than the time
     // between marks (a lost photo and a lost trigger several shots apart let a pairing a shot
-    // off between them gain a pair).
-    int slack = 0;
+    // off between them gain a pair), and there every offset near a best one.
+    int slack = 0, trade = 0;
     bool crowded = false;
     if (whole && M > 2) {
         std::vector<long long> gaps;
@@ -107,8 +110,30 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
                 slack = std::max(slack, int(std::ceil(2.5 * spread)));
                 continue;
             }
+            // Where a second holds two marks, a pairing may trade a lost photo and a lost trigger
+            // several shots apart for a pair: offsets up to half a second from a best one are
+            // rivals while they pair no fewer than such trades allow (the seconds holding two
+            // marks under a best offset times the share of photos or marks left unpaired, and
+            // two and a half spreads of that).
+            if (pass == 2 && k == 0 && crowded && !best_offsets.empty()) {
+                std::size_t two_marks = 0;
+                for (std::size_t i = 0; i < P; ++i) {
+                    std::size_t held = 0;
+                    for (std::size_t j = 0; j < M; ++j)
+                        held += fits(i, j, best_offsets.front());
+                    two_marks += held >= 2;
+                }
+                const double share =
+                    double(std::min(P, M) - std::size_t(best) + 1) / double(std::min(P, M));
+                const double gain = double(two_marks) * share;
+                trade = int(std::ceil(gain + 2.5 * std::sqrt(gain)));
+            }
+            const bool beside_best =
+                crowded && most + trade >= best &&
+                std::any_of(best_offsets.begin(), best_offsets.end(),
+                            [&](long long b) { return std::llabs(o - b) <= 500'000 + tol; });
             if (best == 0 || (pass == 1 && most != best) ||
-                (pass == 2 && (most == best || most + slack < best)))
+                (pass == 2 && (most == best || (most + slack < best && !beside_best))))
                 continue;
             if (pass == 1) best_offsets.push_back(o);
             std::fill(G.begin(), G.end(), 0);

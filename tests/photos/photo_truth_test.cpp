@@ -276,7 +276,9 @@ std::vector<scenario> beside_turn_scenarios() {
         s.spec.photos_lost_percent = 3;
         s.spec.marks_lost_percent = marks_lost;
         s.how = judge::truth_only;
-        s.most_unresolved_percent = 22;
+        // Seconds holding two marks along whole strips: offsets half a second off the best
+        // are rivals while they pair nearly as many.
+        s.most_unresolved_percent = 32;
         all.push_back(s);
     }
     {
@@ -308,6 +310,22 @@ std::vector<scenario> beside_turn_scenarios() {
         s.spec.photos_lost_percent = 3;
         s.spec.marks_lost_percent = 5;
         s.spec.bounce_after = milliseconds(20);
+        all.push_back(s);
+    }
+    {
+        // Many losses at a second: under the best offset, half a second off the truth, one
+        // photo's second holds only the next shot's mark, whose photo was lost; the truth pairs
+        // four fewer.
+        scenario s = make("whole_seconds_1_0s_best_offset_half_a_second_off",
+                          12962443305431701800ULL, microseconds(30600000000));
+        s.spec.shots = 58;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 16;
+        s.spec.shutter_jitter = milliseconds(8);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 10;
+        s.spec.bounce_run_length = 4;
+        s.spec.bounce_after = milliseconds(165);
         all.push_back(s);
     }
     {
