@@ -75,6 +75,34 @@ pairing_plan number_plan(const sorted_photos_and_marks& in, const number_pairing
     return finished_plan(in, numbers.offset, std::move(choice), tolerance);
 }
 
+// A camera that shoots bursts (two photos in one second where the marks lie more than a second
+// and a bit apart): a whole-second photo right after one it did not save may be a burst shot
+// whose trigger was lost, its second's mark the unsaved photo's. Nothing in the times tells the
+// two apart, so such photos are not decided.
+void doubt_after_lost_photos(const ordered_photos& ordered, const mark_times& marks,
+                             time_pairing& by_time) {
+    const std::vector<dated_photo>& photos = ordered.photos;
+    if (marks.size() < 3) return;
+    std::vector<microseconds> gaps;
+    for (std::size_t m = 1; m < marks.size(); ++m)
+        gaps.push_back(marks[m] - marks[m - 1]);
+    const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    if (*middle < seconds(1) + 2 * by_time.tolerance) return;
+    bool bursts = false;
+    for (std::size_t p = 1; p < photos.size() && !bursts; ++p)
+        bursts = photos[p].whole_second && photos[p].time == photos[p - 1].time;
+    if (!bursts) return;
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        const std::optional<std::size_t>& mark = by_time.best.choice[p];
+        if (!photos[p].whole_second || !ordered.after_missing_number[p] || !mark ||
+            by_time.photo_doubt[p])
+            continue;
+        by_time.photo_doubt[p] = true;
+        by_time.mark_doubt[*mark] = true;
+    }
+}
+
 photo_match_result unpaired_rows(const sorted_photos_and_marks& in, std::string note) {
     photo_match_result result;
     result.photos.resize(in.photos.size());
@@ -130,7 +158,7 @@ photo_match_result match_photos(const std::vector<photo_shot>& photos,
     if (ordered.subseconds_say_nothing)
         notes.push_back("the photos' sub-seconds take one value (or one per second) and say "
                         "nothing of the time: the times are read as whole seconds");
-    const time_pairing by_time = pair_by_time(in.photos, ordered.tie_group, in.marks);
+    time_pairing by_time = pair_by_time(in.photos, ordered.tie_group, in.marks);
 
     if (marks_have_photo_numbers(in)) {
         const microseconds tolerance = number_tolerance(in.marks);
@@ -169,6 +197,7 @@ photo_match_result match_photos(const std::vector<photo_shot>& photos,
         result.summary.notes.insert(result.summary.notes.begin(), notes.begin(), notes.end());
         return result;
     }
+    doubt_after_lost_photos(ordered, in.marks, by_time);
     photo_match_result result = rows_from_doubts(in, by_time.clock_marks, by_time.best,
                                                  by_time.photo_doubt, by_time.mark_doubt);
     result.summary.clock_rate_per_hour = by_time.rate_per_hour;

@@ -109,7 +109,17 @@ ordered_photos order_photos(const std::vector<photo_shot>& photos) {
         out.numbers.push_back(photos[order[k]].number);
         out.tie_group.push_back(no_tie);
     }
-    if (numbers) return out;
+    out.after_missing_number.assign(order.size(), false);
+    if (numbers) {
+        for (std::size_t k = 1; k < order.size(); ++k) {
+            const long long step = (*numbers)[order[k]] - (*numbers)[order[k - 1]];
+            // Counters that wrap skip 0000 (DJI_9999, then DJI_0001).
+            const bool wrapped = (*numbers)[order[k]] - *read[order[k]].number !=
+                                 (*numbers)[order[k - 1]] - *read[order[k - 1]].number;
+            out.after_missing_number[k] = step > (wrapped ? 2 : 1);
+        }
+        return out;
+    }
     for (std::size_t begin = 0; begin < order.size();) {
         std::size_t end = begin;
         while (end < order.size() && out.photos[end].time == out.photos[begin].time)

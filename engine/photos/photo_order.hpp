@@ -17,6 +17,9 @@ struct ordered_photos {
     std::vector<std::size_t> tie_group;            // photos of one time whose order nothing
                                                    // tells share a value; others have none
     bool subseconds_say_nothing = false;           // read as whole seconds
+    // Where the numbering runs with time: a number is missing right before the photo's (a
+    // photo the camera did not save).
+    std::vector<bool> after_missing_number;
 };
 
 constexpr std::size_t no_tie = std::size_t(-1);

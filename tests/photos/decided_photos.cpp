@@ -218,9 +218,23 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
             }
         }
     }
+    // A camera that shoots bursts (two photos of one second, marks more than a second and a bit
+    // apart): a photo right after a number the camera did not save may be a burst shot whose
+    // trigger was lost, its mark the unsaved photo's.
+    bool bursts = false;
+    if (whole && M > 2) {
+        std::vector<long long> gaps;
+        for (std::size_t j = 1; j < M; ++j)
+            gaps.push_back(g[j] - g[j - 1]);
+        std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+        for (std::size_t i = 1; i < P; ++i)
+            bursts = bursts || ps[i].start == ps[i - 1].start;
+        bursts = bursts && gaps[gaps.size() / 2] >= 1'000'000 + 2 * tol;
+    }
     std::vector<int> decided(photos.size(), 0);
     for (std::size_t i = 0; i < P; ++i) {
         if (fate[i].kind != 2) continue;
+        if (bursts && i > 0 && ps[i].key - ps[i - 1].key > 1) continue;
         // Photos of one time that nothing orders can swap their marks.
         const bool tied =
             (i > 0 && ps[i - 1].start == ps[i].start && ps[i - 1].key == ps[i].key) ||

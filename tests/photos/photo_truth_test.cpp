@@ -329,6 +329,26 @@ std::vector<scenario> beside_turn_scenarios() {
         all.push_back(s);
     }
     {
+        // A burst shot whose trigger was lost right after the shot before it, whose photo was
+        // lost: the burst's photo and that shot's mark share a second, and only the missing
+        // photo number before it says that it may not be that mark's.
+        scenario s = make("burst_photo_after_a_lost_photo_1_2s", 15961824973796808611ULL,
+                          microseconds(17982000000));
+        s.spec.shots = 119;
+        s.spec.interval = milliseconds(1200);
+        s.spec.strip_length = 0;
+        s.spec.shutter_jitter = milliseconds(24);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 4;
+        s.spec.bursts = 3;
+        s.spec.first_number = 9951;
+        s.spec.ground_before = 2;
+        s.spec.ground_after = 3;
+        s.spec.test_marks = 1;
+        s.spec.other_flight = 37;
+        all.push_back(s);
+    }
+    {
         // 835 shots without a turn: a pairing a shot off gains and loses pairs over the whole
         // flight, not over a few strips, and paired five more than the truth could.
         scenario s = make("no_turns_835_shots_drift_a_shot_off_five_more", 5077057972706145789ULL,
