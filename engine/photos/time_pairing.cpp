@@ -303,12 +303,27 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             }
         }
     }
+    // Whole seconds wider than the usual time between marks hold a neighbour's mark.
+    long long usual_gap = 0;
+    if (marks.size() > 2) {
+        std::vector<long long> gaps;
+        for (std::size_t m = 1; m < marks.size(); ++m)
+            gaps.push_back((marks[m] - marks[m - 1]).count());
+        usual_gap = median_of(gaps);
+    }
+    const bool crowded_seconds =
+        all_whole && marks.size() > 2 && usual_gap < one_second + 2 * tolerance;
+
     // A drifting clock is known only so closely: rates a tolerance's drift over the flight
-    // either way are clocks the data may allow as well.
+    // either way are clocks the data may allow as well; where seconds hold two marks and the
+    // clock drifts by more than half a second an hour, rates up to half a second's drift over
+    // the flight either way.
     std::vector<clock_try> tries;
     if (chosen.rate != 0) {
         const long long step = std::max<long long>(1, tolerance * one_hour / span);
-        const int neighbours = std::abs(chosen.rate) > one_second / 2 ? 2 : 1;
+        int neighbours = std::abs(chosen.rate) > one_second / 2 ? 2 : 1;
+        if (crowded_seconds && std::abs(chosen.rate) > one_second / 2)
+            neighbours = std::max(neighbours, int((one_second / 2 + tolerance - 1) / tolerance));
         for (int k = -neighbours; k <= neighbours; ++k) {
             if (k == 0) continue;
             const long long rate = chosen.rate + k * step;
@@ -321,22 +336,17 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
         most = std::max(most, t.found.pairs);
     tries.push_back(chosen);
     // Rates a pair short of the most are rivals, as offsets are: the rate is known only so well.
+    // Where seconds hold two marks and the clock drifts by more than half a second an hour,
+    // rates as short as trades of lost photos for lost triggers allow.
+    const std::size_t rate_slack = crowded_seconds && std::abs(chosen.rate) > one_second / 2
+                                       ? std::max<std::size_t>(1, crowded_trade(chosen))
+                                       : 1;
     std::vector<clock_try> near_rates;
     for (clock_try& t : tries)
-        if (t.found.pairs < most && t.found.pairs + 1 >= most) near_rates.push_back(std::move(t));
+        if (t.found.pairs < most && t.found.pairs + rate_slack >= most)
+            near_rates.push_back(std::move(t));
     std::erase_if(tries, [&](const clock_try& t) { return t.found.pairs != most; });
     if (chosen.found.pairs != most) chosen = tries.front();
-
-    // Whole seconds wider than the usual time between marks hold a neighbour's mark.
-    long long usual_gap = 0;
-    if (marks.size() > 2) {
-        std::vector<long long> gaps;
-        for (std::size_t m = 1; m < marks.size(); ++m)
-            gaps.push_back((marks[m] - marks[m - 1]).count());
-        usual_gap = median_of(gaps);
-    }
-    const bool crowded_seconds =
-        all_whole && marks.size() > 2 && usual_gap < one_second + 2 * tolerance;
 
     // How widely the best pairings' sub-second residuals spread: the widest of them.
     long long best_spread = -1;
@@ -381,14 +391,15 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     // pair the truth does not make. So offsets up to half a second from a best one are rivals
     // while they pair no fewer than such trades allow.
     if (crowded_seconds)
-        for (const clock_try& t : tries) {
-            const std::size_t trade = crowded_trade(t);
-            for (const auto& [low, high] : offset_groups(t.found.offsets, one_second))
-                for (long long offset = low - one_second / 2 - tolerance;
-                     offset <= high + one_second / 2 + tolerance; offset += 10'000)
-                    if (most_pairs(t.space, offset, offset) + trade >= t.found.pairs)
-                        add_rival_at(t.space, offset, false, fates);
-        }
+        for (const std::vector<clock_try>* clocks : {&tries, &near_rates})
+            for (const clock_try& t : *clocks) {
+                const std::size_t trade = crowded_trade(t);
+                for (const auto& [low, high] : offset_groups(t.found.offsets, one_second))
+                    for (long long offset = low - one_second / 2 - tolerance;
+                         offset <= high + one_second / 2 + tolerance; offset += 10'000)
+                        if (most_pairs(t.space, offset, offset) + trade >= t.found.pairs)
+                            add_rival_at(t.space, offset, false, fates);
+            }
     for (const clock_try& t : near_rates)
         for (long long offset : undominated(t.space, t.found.offsets))
             if (!spread_too_wide(t.space, offset, best_spread))

@@ -349,6 +349,23 @@ std::vector<scenario> beside_turn_scenarios() {
         all.push_back(s);
     }
     {
+        // A clock losing 1.4 s an hour read as losing 2.0 s: at a second, whole seconds, the
+        // rate is known only to half a second's drift over the flight, and the true clock's
+        // pairing differs where its seconds hold two marks.
+        scenario s = make("drift_14_tenths_s_per_hour_1_0s_rate_read_as_2_0",
+                          16165094132380624139ULL, microseconds(36882013902));
+        s.spec.shots = 1641;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 26;
+        s.spec.shutter_jitter = milliseconds(12);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 3;
+        s.spec.drift_seconds_per_hour = -1.4;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100; // a second holds two marks, the rate is not known well
+        all.push_back(s);
+    }
+    {
         // 835 shots without a turn: a pairing a shot off gains and loses pairs over the whole
         // flight, not over a few strips, and paired five more than the truth could.
         scenario s = make("no_turns_835_shots_drift_a_shot_off_five_more", 5077057972706145789ULL,
