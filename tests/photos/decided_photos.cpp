@@ -66,14 +66,15 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
     // between marks (a lost photo and a lost trigger several shots apart let a pairing a shot
     // off between them gain a pair), and there every offset near a best one.
     int slack = 0, trade = 0;
-    bool crowded = false;
-    if (whole && M > 2) {
+    long long usual = 0; // the median time between marks
+    if (M > 2) {
         std::vector<long long> gaps;
         for (std::size_t j = 1; j < M; ++j)
             gaps.push_back(g[j] - g[j - 1]);
         std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
-        crowded = gaps[gaps.size() / 2] < 1'000'000 + 2 * tol;
+        usual = gaps[gaps.size() / 2];
     }
+    const bool crowded = whole && M > 2 && usual < 1'000'000 + 2 * tol;
     struct seen {
         int kind = 0; // 0 unknown, 1 none, 2 mark, 3 undecided
         std::size_t mark = 0;
@@ -184,11 +185,6 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
     // where no mark is may be the photo of a shot whose trigger was lost (its mark's own photo
     // lost), unless a photo given no mark holds that time too.
     if (whole && M > 2) {
-        std::vector<long long> gaps;
-        for (std::size_t j = 1; j < M; ++j)
-            gaps.push_back(g[j] - g[j - 1]);
-        std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
-        const long long usual = gaps[gaps.size() / 2];
         const auto holds = [&](std::size_t i, long long at, long long o) {
             return at + o >= ps[i].start - tol && at + o <= ps[i].start + ps[i].width + tol;
         };
@@ -222,15 +218,9 @@ std::vector<int> decided_marks(const std::vector<tessivane::photo_shot>& photos,
     // apart): a photo right after a number the camera did not save may be a burst shot whose
     // trigger was lost, its mark the unsaved photo's.
     bool bursts = false;
-    if (whole && M > 2) {
-        std::vector<long long> gaps;
-        for (std::size_t j = 1; j < M; ++j)
-            gaps.push_back(g[j] - g[j - 1]);
-        std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+    if (whole && M > 2 && usual >= 1'000'000 + 2 * tol)
         for (std::size_t i = 1; i < P; ++i)
             bursts = bursts || ps[i].start == ps[i - 1].start;
-        bursts = bursts && gaps[gaps.size() / 2] >= 1'000'000 + 2 * tol;
-    }
     std::vector<int> decided(photos.size(), 0);
     for (std::size_t i = 0; i < P; ++i) {
         if (fate[i].kind != 2) continue;
