@@ -1,5 +1,7 @@
 #include "match_window.hpp"
 
+#include <algorithm>
+
 namespace tessivane::matching {
 
 using std::chrono::seconds;
@@ -22,6 +24,16 @@ std::pair<date_time, date_time> mark_window(const dated_photo& photo, microsecon
 
 date_time photo_middle(const dated_photo& photo) {
     return photo.whole_second ? photo.time + std::chrono::milliseconds(500) : photo.time;
+}
+
+microseconds usual_mark_gap(const mark_times& marks) {
+    if (marks.size() < 2) return microseconds(0);
+    std::vector<microseconds> gaps;
+    for (std::size_t m = 1; m < marks.size(); ++m)
+        gaps.push_back(marks[m] - marks[m - 1]);
+    const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    return *middle;
 }
 
 } // namespace tessivane::matching

@@ -30,4 +30,8 @@ date_time photo_middle(const dated_photo& photo);
 // Marks in time order, as indices into a sorted list of mark times.
 using mark_times = std::vector<date_time>;
 
+// The usual time between marks: the middle gap (the upper of two middles), zero with fewer than
+// two marks.
+microseconds usual_mark_gap(const mark_times& marks);
+
 } // namespace tessivane::matching

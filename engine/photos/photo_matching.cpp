@@ -39,13 +39,8 @@ sorted_photos_and_marks sorted_input(const ordered_photos& ordered,
 // How far a mark may lie from its photo when the MRK photo numbers make the pairs: an eighth of
 // the usual time between marks, within 20 ms and 250 ms for trigger delays.
 microseconds number_tolerance(const mark_times& marks) {
-    std::vector<microseconds> gaps;
-    for (std::size_t m = 1; m < marks.size(); ++m)
-        gaps.push_back(marks[m] - marks[m - 1]);
-    if (gaps.empty()) return milliseconds(250);
-    const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
-    std::nth_element(gaps.begin(), middle, gaps.end());
-    return std::clamp<microseconds>(*middle / 8, milliseconds(20), milliseconds(250));
+    if (marks.size() < 2) return milliseconds(250);
+    return std::clamp<microseconds>(usual_mark_gap(marks) / 8, milliseconds(20), milliseconds(250));
 }
 
 pairing_plan finished_plan(const sorted_photos_and_marks& in, microseconds offset,
@@ -82,13 +77,7 @@ pairing_plan number_plan(const sorted_photos_and_marks& in, const number_pairing
 void doubt_after_lost_photos(const ordered_photos& ordered, const mark_times& marks,
                              time_pairing& by_time) {
     const std::vector<dated_photo>& photos = ordered.photos;
-    if (marks.size() < 3) return;
-    std::vector<microseconds> gaps;
-    for (std::size_t m = 1; m < marks.size(); ++m)
-        gaps.push_back(marks[m] - marks[m - 1]);
-    const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
-    std::nth_element(gaps.begin(), middle, gaps.end());
-    if (*middle < seconds(1) + 2 * by_time.tolerance) return;
+    if (marks.size() < 3 || usual_mark_gap(marks) < seconds(1) + 2 * by_time.tolerance) return;
     bool bursts = false;
     for (std::size_t p = 1; p < photos.size() && !bursts; ++p)
         bursts = photos[p].whole_second && photos[p].time == photos[p - 1].time;

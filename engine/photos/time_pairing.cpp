@@ -24,13 +24,8 @@ constexpr long long whole_second_tolerance = 80'000;
 // How far a mark may lie from a photo with sub-seconds before the residuals are known: an eighth
 // of the usual time between marks, so a neighbouring mark never fits, within 20 ms and 250 ms.
 long long first_subsecond_tolerance(const mark_times& marks) {
-    std::vector<microseconds> gaps;
-    for (std::size_t m = 1; m < marks.size(); ++m)
-        gaps.push_back(marks[m] - marks[m - 1]);
-    if (gaps.empty()) return 250'000;
-    const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
-    std::nth_element(gaps.begin(), middle, gaps.end());
-    return std::clamp<long long>(middle->count() / 8, 20'000, 250'000);
+    if (marks.size() < 2) return 250'000;
+    return std::clamp<long long>(usual_mark_gap(marks).count() / 8, 20'000, 250'000);
 }
 
 struct clock_try {
@@ -74,6 +69,27 @@ std::size_t longest_straight_run(const std::vector<long long>& marks) {
     return longest;
 }
 
+// Where one best pairing runs: its first and last paired photo and mark, and how many pairs.
+struct pairing_extent {
+    std::size_t first = 0, last = 0, pairs = 0;
+    long long first_mark = -1, last_mark = -1;
+    std::size_t photo_span() const { return last - first + 1; }
+    std::size_t mark_span() const { return std::size_t(last_mark - first_mark + 1); }
+};
+
+pairing_extent extent_of(const std::vector<long long>& choice) {
+    pairing_extent e;
+    e.first = choice.size();
+    for (std::size_t p = 0; p < choice.size(); ++p) {
+        if (choice[p] < 0) continue;
+        if (e.first == choice.size()) e.first = p, e.first_mark = choice[p];
+        e.last = p;
+        e.last_mark = choice[p];
+        ++e.pairs;
+    }
+    return e;
+}
+
 // How many pairs short of the best a rival may be. Where photos and triggers are lost, a pairing
 // one shot off can make pairs the truth does not, one for each lost photo next to a lost trigger;
 // whole seconds take in the neighbour's mark near their edges, and sub-seconds cannot tell a
@@ -84,18 +100,10 @@ std::size_t longest_straight_run(const std::vector<long long>& marks) {
 // lost photo and a lost trigger several shots apart let a pairing a shot off between them gain a
 // pair: two pairs at least.
 std::size_t rival_slack(const clock_try& t, bool whole_seconds, bool crowded_seconds) {
-    const std::vector<long long> choice = one_best_pairing(t.space, middle_offset(t));
-    std::size_t first = choice.size(), last = 0, pairs = 0;
-    long long first_mark = -1, last_mark = -1;
-    for (std::size_t p = 0; p < choice.size(); ++p) {
-        if (choice[p] < 0) continue;
-        if (first == choice.size()) first = p, first_mark = choice[p];
-        last = p;
-        last_mark = choice[p];
-        ++pairs;
-    }
+    const pairing_extent e = extent_of(one_best_pairing(t.space, middle_offset(t)));
+    const std::size_t pairs = e.pairs;
     if (pairs == 0) return whole_seconds ? 1 : 0;
-    const std::size_t shots = (last - first + 1) + std::size_t(last_mark - first_mark + 1);
+    const std::size_t shots = e.photo_span() + e.mark_span();
     const double unexplained = double(shots - 2 * pairs) / double(shots);
     if (!whole_seconds && unexplained < 0.015) return 0;
     std::size_t slack = crowded_seconds ? 2 : 1;
@@ -106,8 +114,8 @@ std::size_t rival_slack(const clock_try& t, bool whole_seconds, bool crowded_sec
     // holds over: a few strips (the trigger's phase in the camera's second moves on at every
     // turn), the whole straight run where there are no turns. Rivals within two and a half
     // spreads of the best are rivals still.
-    const double photo_span = double(last - first + 1);
-    const double mark_span = double(last_mark - first_mark + 1);
+    const double photo_span = double(e.photo_span());
+    const double mark_span = double(e.mark_span());
     const double photos_lost = std::clamp(1.0 - double(pairs) / mark_span, 0.0, 1.0);
     const double marks_lost = std::clamp(1.0 - double(pairs) / photo_span, 0.0, 1.0);
     const double straight = double(longest_straight_run(t.space.mark));
@@ -118,21 +126,14 @@ std::size_t rival_slack(const clock_try& t, bool whole_seconds, bool crowded_sec
 }
 
 clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& marks, long long rate,
-                    long long tolerance) {
+                    long long tolerance, bool crowded_seconds) {
     clock_try t{rate, space_for(photos, marks, rate, tolerance), {}};
     const bool all_whole = std::all_of(t.space.photo_width.begin(), t.space.photo_width.end(),
                                        [](long long w) { return w > 0; });
     const std::size_t first_slack = all_whole ? 1 : 0;
     t.found = search_offsets(t.space, largest_offset, first_slack);
     if (t.found.offsets.empty()) return t;
-    bool crowded = false;
-    if (all_whole && t.space.mark.size() > 2) {
-        std::vector<long long> gaps;
-        for (std::size_t m = 1; m < t.space.mark.size(); ++m)
-            gaps.push_back(t.space.mark[m] - t.space.mark[m - 1]);
-        crowded = median_of(gaps) < one_second + 2 * tolerance;
-    }
-    const std::size_t slack = rival_slack(t, all_whole, crowded);
+    const std::size_t slack = rival_slack(t, all_whole, crowded_seconds);
     if (slack > first_slack) t.found = search_offsets(t.space, largest_offset, slack);
     return t;
 }
@@ -225,24 +226,18 @@ bool spread_too_wide(const search_space& s, long long offset, long long best_spr
 // a half spreads of that.
 std::size_t crowded_trade(const clock_try& t) {
     const long long offset = middle_offset(t);
-    const std::vector<long long> choice = one_best_pairing(t.space, offset);
-    std::size_t first = choice.size(), last = 0, pairs = 0, two_marks = 0;
-    long long first_mark = -1, last_mark = -1;
-    for (std::size_t p = 0; p < choice.size(); ++p) {
+    const pairing_extent e = extent_of(one_best_pairing(t.space, offset));
+    if (e.pairs == 0) return 1;
+    std::size_t two_marks = 0;
+    for (std::size_t p = 0; p < t.space.photo_start.size(); ++p) {
         const long long low = t.space.photo_start[p] - t.space.tolerance - offset;
         const long long high = low + t.space.photo_width[p] + 2 * t.space.tolerance;
         const auto in = std::lower_bound(t.space.mark.begin(), t.space.mark.end(), low);
         if (in != t.space.mark.end() && in + 1 != t.space.mark.end() && *(in + 1) <= high)
             ++two_marks;
-        if (choice[p] < 0) continue;
-        if (first == choice.size()) first = p, first_mark = choice[p];
-        last = p;
-        last_mark = choice[p];
-        ++pairs;
     }
-    if (pairs == 0) return 1;
-    const std::size_t span = std::min(last - first + 1, std::size_t(last_mark - first_mark + 1));
-    const double gain = double(two_marks) * double(span - pairs + 1) / double(span);
+    const std::size_t span = std::min(e.photo_span(), e.mark_span());
+    const double gain = double(two_marks) * double(span - e.pairs + 1) / double(span);
     return std::size_t(std::ceil(gain + 2.5 * std::sqrt(gain)));
 }
 
@@ -270,7 +265,11 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     const bool all_whole = std::all_of(photos.begin(), photos.end(),
                                        [](const dated_photo& p) { return p.whole_second; });
     long long tolerance = all_whole ? whole_second_tolerance : first_subsecond_tolerance(marks);
-    clock_try chosen = try_clock(photos, marks, 0, tolerance);
+    // Whole seconds wider than the usual time between marks hold a neighbour's mark.
+    const long long usual_gap = marks.size() > 2 ? usual_mark_gap(marks).count() : 0;
+    const bool crowded_seconds =
+        all_whole && marks.size() > 2 && usual_gap < one_second + 2 * tolerance;
+    clock_try chosen = try_clock(photos, marks, 0, tolerance, crowded_seconds);
     if (chosen.found.pairs == 0) return result;
     const long long span = span_of(marks);
 
@@ -280,8 +279,8 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     if (const long long rate =
             rate_from_stretches(chosen.space, middle_offset(chosen), largest_offset);
         std::abs(drift_over(rate, span)) >= tolerance / 4) {
-        clock_try drifting =
-            try_clock(photos, marks, std::clamp(rate, -largest_rate, largest_rate), tolerance);
+        clock_try drifting = try_clock(photos, marks, std::clamp(rate, -largest_rate, largest_rate),
+                                       tolerance, crowded_seconds);
         if (drifting.found.pairs > chosen.found.pairs) chosen = std::move(drifting);
     }
     for (int round = 0; round < 4; ++round) {
@@ -289,31 +288,20 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
         if (std::abs(drift_over(correction, span)) < tolerance / 4) break;
         const long long rate = std::clamp(chosen.rate + correction, -largest_rate, largest_rate);
         if (rate == chosen.rate) break;
-        clock_try refined = try_clock(photos, marks, rate, tolerance);
+        clock_try refined = try_clock(photos, marks, rate, tolerance, crowded_seconds);
         if (refined.found.pairs <= chosen.found.pairs) break;
         chosen = std::move(refined);
     }
     if (!all_whole) {
         const long long tighter = residual_tolerance(chosen);
         if (tighter < tolerance) {
-            clock_try tight = try_clock(photos, marks, chosen.rate, tighter);
+            clock_try tight = try_clock(photos, marks, chosen.rate, tighter, crowded_seconds);
             if (tight.found.pairs * 100 >= chosen.found.pairs * 98) {
                 chosen = std::move(tight);
                 tolerance = tighter;
             }
         }
     }
-    // Whole seconds wider than the usual time between marks hold a neighbour's mark.
-    long long usual_gap = 0;
-    if (marks.size() > 2) {
-        std::vector<long long> gaps;
-        for (std::size_t m = 1; m < marks.size(); ++m)
-            gaps.push_back((marks[m] - marks[m - 1]).count());
-        usual_gap = median_of(gaps);
-    }
-    const bool crowded_seconds =
-        all_whole && marks.size() > 2 && usual_gap < one_second + 2 * tolerance;
-
     // A drifting clock is known only so closely: rates a tolerance's drift over the flight
     // either way are clocks the data may allow as well; where seconds hold two marks and the
     // clock drifts by more than half a second an hour, rates up to half a second's drift over
@@ -328,7 +316,7 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
             if (k == 0) continue;
             const long long rate = chosen.rate + k * step;
             if (std::abs(rate) > largest_rate) continue;
-            tries.push_back(try_clock(photos, marks, rate, tolerance));
+            tries.push_back(try_clock(photos, marks, rate, tolerance, crowded_seconds));
         }
     }
     std::size_t most = chosen.found.pairs;
