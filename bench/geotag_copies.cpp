@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
     for (const fs::path& p : photos)
         std::ifstream(p, std::ios::binary).read(sink.data(), std::streamsize(sink.size()));
 
-    tessivane::prepare_copy_folder(folder / "copies", folder / "photos");
-    tessivane::geotag_position position;
+    tessivane::metadata::prepare_copy_folder(folder / "copies", folder / "photos");
+    tessivane::metadata::geotag_position position;
     position.latitude = 47.376922134;
     position.longitude = 8.541715121;
     position.height = 512.4711;
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     position.sdu = 0.031;
     const auto start = std::chrono::steady_clock::now();
     for (const fs::path& p : photos)
-        tessivane::write_geotagged_copy(p, folder / "copies", position);
+        tessivane::metadata::write_geotagged_copy(p, folder / "copies", position);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double total_mib = double(count) * double(photo.size()) / (1 << 20);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 using namespace tessivane;
+using namespace tessivane::matching;
 using namespace std::chrono;
 
 int main(int argc, char** argv) {

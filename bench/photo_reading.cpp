@@ -21,7 +21,7 @@ namespace {
 
 double read_seconds(const std::filesystem::path& folder, std::size_t& with_time) {
     const auto start = std::chrono::steady_clock::now();
-    const auto photos = tessivane::read_photo_folder(folder);
+    const auto photos = tessivane::metadata::read_photo_folder(folder);
     const auto end = std::chrono::steady_clock::now();
     with_time = 0;
     for (const auto& photo : photos)

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
                 continue;
             const flight f = make_flight(spec);
             const auto start = steady_clock::now();
-            const photo_match_result r = match_photos(f.photos, f.marks);
+            const matching::photo_match_result r = matching::match_photos(f.photos, f.marks);
             seconds_spent += duration<double>(steady_clock::now() - start).count();
             const tally t = count_against_truth(f, r);
             if (t.wrong > 0 && std::getenv("SHOW_WRONG")) {
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
                              (long long)r.summary.clock_rate_per_hour.count(),
                              spec_text(spec).c_str());
                 for (std::size_t p = 0; p < f.photos.size(); ++p)
-                    if (r.photos[p].status == match_status::matched &&
+                    if (r.photos[p].status == matching::match_status::matched &&
                         r.photos[p].mark != f.own_mark[p])
                         std::fprintf(
                             stderr,
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
             for (std::size_t p = 0; p < f.photos.size(); ++p) {
                 if (judged[p] == 0 || judged[p] != f.own_mark[p]) continue;
                 ++case_decided;
-                case_left += r.photos[p].status != match_status::matched;
+                case_left += r.photos[p].status != matching::match_status::matched;
             }
             decided += case_decided;
             decided_left += case_left;

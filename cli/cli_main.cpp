@@ -8,6 +8,7 @@
 #include "header_comment.hpp"
 #include "mrk_record.hpp"
 #include "offset_text.hpp"
+#include "photos_after_run.hpp"
 #include "process.hpp"
 #include "record_time.hpp"
 
@@ -88,7 +89,7 @@ struct cli_options {
     bool help = false, version = false, list = false;
     bool offset_given = false, record_time_given = false;
     std::string photos_folder;
-    std::optional<geotag_request> geotag;
+    std::optional<geotag::geotag_request> geotag;
     std::optional<std::string> format, output;
 };
 
@@ -155,9 +156,9 @@ void check_geotag_options(const cli_options& options) {
         throw std::invalid_argument("--geotag takes one observation file");
     const std::string format = options.format.value_or("csv");
     if (format != "csv" && format != "odm" && format != "kml" && format != "exif")
-        throw std::invalid_argument(format_choice_text(format));
+        throw std::invalid_argument(geotag::format_choice_text(format));
     if (format == "exif" && (!options.output || *options.output == "-" || options.output->empty()))
-        throw std::invalid_argument(copy_folder_needed_text);
+        throw std::invalid_argument(geotag::copy_folder_needed_text);
     refuse_line_breaks(options.files.front());
 }
 
@@ -182,7 +183,7 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
         } else if (auto folder = option_value(args, i, "--photos", "--photos")) {
             options.photos_folder = *folder;
         } else if (auto positions = option_value(args, i, "--geotag", "--geotag")) {
-            options.geotag = geotag_request{};
+            options.geotag = geotag::geotag_request{};
             options.geotag->positions = *positions;
         } else if (auto format = option_value(args, i, "--format", "--format")) {
             options.format = *format;
@@ -268,15 +269,14 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
 
     run_context context{program_folder(), local_time_now};
     mark_account account;
-    photo_report photos;
+    geotag::photo_report photos;
     const bool with_photos = !options.photos_folder.empty();
     if (options.list || with_photos) {
         context.write_files = false;
         context.account = &account;
     }
     if (with_photos) {
-        context.photos_folder = options.photos_folder;
-        context.photo_result = &photos;
+        context.photos = std::make_shared<geotag::photos_after_run>(options.photos_folder, &photos);
     }
     int status = cli_finished;
     // With several files each report begins with a line naming its file, as head and tail do,

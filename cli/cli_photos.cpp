@@ -17,12 +17,12 @@ void print(std::FILE* to, const std::string& text) {
 
 } // namespace
 
-int run_geotag(const geotag_request& request, const run_context& context, std::FILE* out,
+int run_geotag(const geotag::geotag_request& request, const run_context& context, std::FILE* out,
                std::FILE* err) {
     cli_view::inputs inputs;
     inputs.observation_path = request.observation;
     cli_view view(inputs, nullptr, err, false);
-    const geotag_outcome outcome = geotag_step(request, view, context);
+    const geotag::geotag_outcome outcome = geotag_step(request, view, context);
     if (outcome.stopped) {
         if (!outcome.warning.empty()) print(err, "warning: " + outcome.warning + "\n");
         return cli_warning;
@@ -32,17 +32,17 @@ int run_geotag(const geotag_request& request, const run_context& context, std::F
     return outcome.complete ? cli_finished : cli_warning;
 }
 
-int print_photo_matching(const photo_report& report, const mark_account& account, bool list,
+int print_photo_matching(const geotag::photo_report& report, const mark_account& account, bool list,
                          std::FILE* out, std::FILE* err) {
     if (list) {
         print(out, std::string(account_table_header) + account_photo_columns + "\n");
-        const photos_of_marks photos = photos_by_mark(report);
+        const photos_of_marks photos = geotag::photos_by_mark(report);
         write_account_rows(account, out, &photos);
     } else {
-        print(out, photo_table_text(report));
+        print(out, geotag::photo_table_text(report));
     }
-    print(err, photo_summary_text(report));
-    return everything_matched(report) ? 0 : 1;
+    print(err, geotag::photo_summary_text(report));
+    return geotag::everything_matched(report) ? 0 : 1;
 }
 
 } // namespace tessivane

@@ -18,13 +18,13 @@ namespace tessivane {
 // position (and its copy) and every row and mark found its partner, 1 when some did not or the
 // run stopped with a warning. Throws std::runtime_error when a file cannot be read or written, or
 // the output would replace an input.
-int run_geotag(const geotag_request& request, const run_context& context, std::FILE* out,
+int run_geotag(const geotag::geotag_request& request, const run_context& context, std::FILE* out,
                std::FILE* err);
 
 // Prints the photo matching of a run: the photo table, or with list the account with each
 // event's photo; the summary to err. Returns 0 when every photo and every mark was matched, else
 // 1.
-int print_photo_matching(const photo_report& report, const mark_account& account, bool list,
+int print_photo_matching(const geotag::photo_report& report, const mark_account& account, bool list,
                          std::FILE* out, std::FILE* err);
 
 } // namespace tessivane

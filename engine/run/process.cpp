@@ -14,10 +14,6 @@
 #include "mrk_record.hpp"
 #include "native_path.hpp"
 #include "offset_text.hpp"
-#include "photo_folder.hpp"
-#include "photo_pane_lines.hpp"
-#include "photo_report.hpp"
-#include "photo_table_target.hpp"
 #include "placement_pass.hpp"
 #include "status_pane.hpp"
 #include "time_system.hpp"
@@ -189,15 +185,13 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     pane.append("processing started\n");
     pane.pump();
     // A photos folder that cannot be read fails the run before anything is written.
-    std::optional<std::vector<photo_time>> photos;
-    if (!context.photos_folder.empty())
-        photos = read_photo_folder(path_of(without_line_breaks(context.photos_folder)));
+    photo_step* const photos = context.photos.get();
+    if (photos) photos->read_photos();
 
     const std::string log_file = without_line_breaks(view.observation_path());
     std::string dji_fr_file = without_line_breaks(view.flight_record_path());
     if (photos && context.write_files && !log_file.empty() && log_file != observation_placeholder)
-        refuse_photo_table_over(photo_table_path(log_file),
-                                files_of_run(view, log_file, dji_fr_file));
+        photos->refuse_table_over(log_file, files_of_run(view, log_file, dji_fr_file));
 
     record_time used_time;
     if (view.flight_record_mode()) {
@@ -310,7 +304,7 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     }
     pane.append("processing finished\n");
     pane.show_end();
-    if (photos) report_photos_in_pane(pane, context, account, std::move(*photos));
+    if (photos) photos->report(pane, context.write_files, account);
     return run_outcome::finished;
 }
 

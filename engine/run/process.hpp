@@ -1,9 +1,11 @@
 #pragma once
 
 #include "mark_account.hpp"
+#include "photo_step.hpp"
 #include "run_view.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tessivane {
@@ -20,10 +22,8 @@ struct run_context {
     mark_account* account = nullptr;
     // Without writing, a run reads and places but leaves no backup and no output.
     bool write_files = true;
-    // A folder of photos to match with the run's events once it has finished; empty for none.
-    std::string photos_folder{};
-    // Where the run puts that matching, if anywhere.
-    struct photo_report* photo_result = nullptr;
+    // The photos to match with the run's events once it has finished; none without.
+    std::shared_ptr<photo_step> photos{};
     // Where a run that wrote its output puts that file's path, if anywhere.
     std::string* written_output = nullptr;
 };

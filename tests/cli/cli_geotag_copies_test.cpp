@@ -243,8 +243,8 @@ TEST_F(GeotagCopies, RefusedFoldersWriteNothing) {
         {obs, cli_failed, " (the observation file): give another"},
         {folder / "a_file", cli_failed,
          folder / "a_file" + " is not a folder: --format exif writes geotagged copies"},
-        {"-", cli_usage, copy_folder_needed_text},
-        {"", cli_usage, copy_folder_needed_text},
+        {"-", cli_usage, geotag::copy_folder_needed_text},
+        {"", cli_usage, geotag::copy_folder_needed_text},
     };
     for (const auto& c : cases) {
         const cli_result result = geotag("exif", c.output);
@@ -255,7 +255,8 @@ TEST_F(GeotagCopies, RefusedFoldersWriteNothing) {
     const cli_result without_o =
         run_cli_with({"--geotag", pos, "--photos", photos, "--format", "exif", obs});
     EXPECT_EQ(without_o.status, cli_usage);
-    EXPECT_TRUE(without_o.err.starts_with("tessivane-cli: " + std::string(copy_folder_needed_text)))
+    EXPECT_TRUE(
+        without_o.err.starts_with("tessivane-cli: " + std::string(geotag::copy_folder_needed_text)))
         << without_o.err;
     EXPECT_EQ(files_in(folder.path()),
               (std::vector<std::string>{"a_file", "photo_flight.obs", "photo_flight_events.pos",

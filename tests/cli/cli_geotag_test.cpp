@@ -23,6 +23,7 @@
 #endif
 
 using namespace tessivane;
+using namespace tessivane::positions;
 using namespace tessivane::testing;
 
 namespace {

@@ -16,6 +16,7 @@
 #include <regex>
 
 using namespace tessivane;
+using namespace tessivane::positions;
 using namespace tessivane::testing;
 
 namespace {

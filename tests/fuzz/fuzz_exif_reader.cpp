@@ -10,6 +10,7 @@
 #include <vector>
 
 using namespace tessivane;
+using namespace tessivane::metadata;
 using namespace tessivane::fuzzing;
 
 namespace {

@@ -14,6 +14,7 @@
 #include <string>
 
 using namespace tessivane;
+using namespace tessivane::metadata;
 using namespace tessivane::fuzzing;
 
 namespace {
@@ -24,13 +25,13 @@ std::span<const unsigned char> bytes_of(const std::string& text) {
 
 // The bytes from the start of scan on, when the segments before it read.
 std::optional<std::string> image_data(std::span<const unsigned char> jpeg) {
-    photos::span_source source(jpeg);
+    metadata::span_source source(jpeg);
     std::uint64_t start = 0;
-    const auto end = photos::walk_jpeg_segments(source, [&](const photos::jpeg_segment& s) {
+    const auto end = metadata::walk_jpeg_segments(source, [&](const metadata::jpeg_segment& s) {
         start = s.start;
         return true;
     });
-    if (end.what != photos::jpeg_walk_end::kind::image_data) return std::nullopt;
+    if (end.what != metadata::jpeg_walk_end::kind::image_data) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(jpeg.data()) + start, jpeg.size() - start);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 using namespace tessivane;
+using namespace tessivane::positions;
 using namespace tessivane::fuzzing;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

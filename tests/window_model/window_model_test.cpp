@@ -2,6 +2,7 @@
 // platform, whatever toolkit draws it.
 
 #include "converter.hpp"
+#include "photos_after_run.hpp"
 #include "record_time.hpp"
 #include "recording_face.hpp"
 #include "test_support.hpp"
@@ -183,16 +184,26 @@ TEST_F(WindowModel, TheRecordTimeChoiceIsUsableOnlyWithTheCheckBoxTicked) {
     EXPECT_TRUE(face.enabled.at(control::record_check));
 }
 
+namespace {
+
+// The photos folder a run is given; empty for a run without photos.
+std::string photos_folder_of(const run_context& context) {
+    const auto* photos = dynamic_cast<const geotag::photos_after_run*>(context.photos.get());
+    return photos ? photos->folder() : std::string();
+}
+
+} // namespace
+
 TEST_F(WindowModel, TheRunGetsThePhotosFolderOrNoneForThePlaceholderAndAnEmptyField) {
-    EXPECT_EQ(model.context_for_run().photos_folder, "");
+    EXPECT_EQ(photos_folder_of(model.context_for_run()), "");
     EXPECT_EQ(model.context_for_run().script_path, program_folder());
     model.text_edited(control::photos_field, "/data/pho\r\ntos\n");
     EXPECT_EQ(face.texts[control::photos_field], "/data/photos");
-    EXPECT_EQ(model.context_for_run().photos_folder, "/data/photos");
+    EXPECT_EQ(photos_folder_of(model.context_for_run()), "/data/photos");
     model.text_edited(control::photos_field, "");
-    EXPECT_EQ(model.context_for_run().photos_folder, "");
+    EXPECT_EQ(photos_folder_of(model.context_for_run()), "");
     model.text_edited(control::photos_field, "no photos folder (optional)");
-    EXPECT_EQ(model.context_for_run().photos_folder, "");
+    EXPECT_EQ(photos_folder_of(model.context_for_run()), "");
     // The placeholder is selected as the other fields' are, so typing replaces it.
     model.field_focused(control::photos_field, false);
     model.field_clicked(control::photos_field, false);

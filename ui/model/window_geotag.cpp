@@ -91,7 +91,7 @@ std::pair<std::string, bool> window_model::geotag_observation() const {
 }
 
 std::string window_model::geotag_output() const {
-    return geotag_output_beside(positions_path(), geotag_format());
+    return geotag::geotag_output_beside(positions_path(), geotag_format());
 }
 
 void window_model::geotag() {
@@ -100,7 +100,7 @@ void window_model::geotag() {
     const std::pair<std::string, bool> chosen = geotag_observation();
     const std::string& observation = chosen.first;
     const bool from_run = chosen.second;
-    geotag_request request;
+    geotag::geotag_request request;
     request.positions = positions_path();
     request.photos_folder = without_line_breaks(photos_folder());
     request.observation = observation;
@@ -118,7 +118,8 @@ void window_model::geotag() {
         }
         matching_view view(*this, observation);
         try {
-            const geotag_outcome outcome = geotag_step(request, view, context_for_run());
+            const geotag::geotag_outcome outcome =
+                geotag::geotag_step(request, view, context_for_run());
             report_geotag(outcome, request.positions);
         } catch (const run_cancelled&) {
             throw;
@@ -129,7 +130,8 @@ void window_model::geotag() {
     });
 }
 
-void window_model::report_geotag(const geotag_outcome& outcome, const std::string& positions) {
+void window_model::report_geotag(const geotag::geotag_outcome& outcome,
+                                 const std::string& positions) {
     if (outcome.stopped) {
         if (!outcome.warning.empty()) show_warning(outcome.warning);
         append_status("geotagging stopped, nothing written\n");

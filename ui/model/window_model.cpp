@@ -4,6 +4,7 @@
 #include "derived_paths.hpp"
 #include "header_comment.hpp"
 #include "native_path.hpp"
+#include "photos_after_run.hpp"
 #include "process.hpp"
 
 #include <cctype>
@@ -194,7 +195,8 @@ run_context window_model::context_for_run() const {
     run_context context;
     context.script_path = script_path_;
     context.local_time = local_time_now;
-    context.photos_folder = photos_folder();
+    if (const std::string folder = photos_folder(); !folder.empty())
+        context.photos = std::make_shared<geotag::photos_after_run>(folder);
     return context;
 }
 

@@ -12,6 +12,10 @@
 
 namespace tessivane {
 
+namespace geotag {
+struct geotag_outcome;
+}
+
 // What the window does, whatever toolkit draws it: the fields' texts, the check box and the
 // status pane, the choosers, drops, Execute and Exit, what a run locks and where the focus goes
 // after it. It is the run's view; a face only draws what it says and forwards what the user does.
@@ -147,7 +151,7 @@ class window_model : public run_view {
     void show_geotag_ready();
     // Runs work with the inputs locked and the focus kept off them; true unless the user quit.
     bool locked_work(const std::function<void()>& work);
-    void report_geotag(const struct geotag_outcome& outcome, const std::string& output);
+    void report_geotag(const geotag::geotag_outcome& outcome, const std::string& output);
 
     window_face& face_;
     std::string script_path_;

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "process.hpp"
+#include "run_view.hpp"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tessivane::geotag {
+
+// What a geotagging is asked for.
+struct geotag_request {
+    std::string positions;      // the positioning result, e.g. NAME_events.pos
+    std::string photos_folder;  // the photos
+    std::string observation;    // the observation file that was positioned: its marks
+    std::string format = "csv"; // "csv", "odm", "kml", or "exif" for geotagged copies
+    // The reference or KML file, empty or "-" for the result's text; for "exif" the folder of the
+    // copies.
+    std::string output;
+};
+
+// The refusal of geotagged copies without a folder for them.
+inline constexpr const char* copy_folder_needed_text =
+    "--format exif writes geotagged copies of the photos into a folder: give the folder with -o "
+    "FOLDER (never the photos folder)";
+
+// The refusal of a format that is none of csv, odm, kml and exif.
+std::string format_choice_text(const std::string& format);
+
+// What a geotagging did.
+struct geotag_outcome {
+    // The matching or the positioning result stopped it and nothing was written.
+    bool stopped = false;
+    // Why the positioning result stopped it; empty when the matching's own warning did.
+    std::string warning;
+    // The reference or KML text, when the request's output is empty or "-".
+    std::string text;
+    // The account for the user: the matching's summary, every photo without a position and why,
+    // every row at no mark's time, how many photos got a position, and each refused copy.
+    std::string summary;
+    // "... written to ...", one line without its line end.
+    std::string where;
+    // "NAME: reason" for each photo whose copy the writer refused.
+    std::vector<std::string> refused;
+    std::size_t photos = 0; // every photo of the folder
+    std::size_t placed = 0; // the photos that got a position
+    // The photos that got none, in the folder's order.
+    std::vector<std::string> without_position;
+    // The rows of the positioning result at no mark's time.
+    std::size_t rows_at_no_mark = 0;
+    // Every photo got a position (and its copy), and every row and mark found its partner.
+    bool complete = false;
+};
+
+// Pairs the photos of a folder with the time marks of the observation file as a photo run pairs
+// them (a run over matching_view, which writes nothing), gives each matched photo the row of the
+// positioning result at its own mark's time and writes the reference or KML file (whole or not at
+// all; nothing when nothing can be placed) or a geotagged copy of each placed photo into the
+// output folder (a photo the writer refuses is named and not copied). Throws std::invalid_argument
+// for a format it does not know or copies without a folder, std::runtime_error when a file cannot
+// be read or written or the output would replace an input.
+geotag_outcome geotag_step(const geotag_request& request, run_view& matching_view,
+                           run_context context);
+
+// Where a geotagging writes a format's output beside the positioning result NAME.pos:
+// NAME_reference.csv, NAME_geo.txt, NAME.kml, or the folder NAME_geotagged for the copies.
+std::string geotag_output_beside(const std::string& positions, const std::string& format);
+
+} // namespace tessivane::geotag

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "geotag_position.hpp"
+
+#include <span>
+#include <string>
+
+namespace tessivane::metadata {
+
+// The bytes of a geotagged copy of a photo, or why none can be made safely (one line).
+struct geotagged_photo {
+    std::string bytes;
+    std::string problem;
+};
+
+// A copy of a JPEG photo that holds the position: the Exif GPS directory (version 2.3.0.0,
+// latitude and longitude as degrees, minutes and seconds, their refs, the height with its ref,
+// GPSMapDatum "WGS-84" and GPSHPositioningError from sdn and sde) written after the Exif block's
+// TIFF structure, IFD0's GPS pointer set to it; the photo's XMP position fields set to the same
+// position, or, where it has none, Camera:GPSXYAccuracy and Camera:GPSZAccuracy; every other byte
+// as it was. A photo without Exif gets an Exif block. A photo whose segments do not read, whose
+// Exif or XMP segment would pass 64 KiB, or a position out of range, is refused.
+geotagged_photo geotagged_jpeg(std::span<const unsigned char> jpeg,
+                               const geotag_position& position);
+
+} // namespace tessivane::metadata

@@ -1,0 +1,65 @@
+#include "photo_folder.hpp"
+
+#include "native_path.hpp"
+#include "photo_folder_listing.hpp"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+
+namespace tessivane::metadata {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// JPEG, then TIFF and the raw formats that are TIFF inside: Adobe, Nikon, Canon (before CR3),
+// Sony, Olympus, Pentax, Panasonic, Samsung, Hasselblad, Epson.
+constexpr std::array<std::string_view, 19> photo_endings{
+    ".jpg", ".jpeg", ".tif", ".tiff", ".dng", ".nef", ".nrw", ".cr2", ".arw", ".srf",
+    ".sr2", ".orf",  ".pef", ".rw2",  ".rwl", ".srw", ".3fr", ".erf", ".iiq"};
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// Time order, names breaking ties; photos without a time last, in name order.
+bool comes_before(const photo_time& a, const photo_time& b) {
+    if (a.time.has_value() != b.time.has_value()) return a.time.has_value();
+    if (a.time && *a.time != *b.time) return *a.time < *b.time;
+    return a.file_name < b.file_name;
+}
+
+} // namespace
+
+bool is_photo_file_name(std::string_view name) {
+    // "._NAME.JPG": where macOS copies a file to a disk of another file system, it keeps the
+    // file's attributes in such a companion, which is no photo.
+    if (name.starts_with("._")) return false;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    const std::string ending = lower_ascii(name.substr(dot));
+    return std::find(photo_endings.begin(), photo_endings.end(), ending) != photo_endings.end();
+}
+
+std::vector<photo_time> read_photo_folder(const fs::path& folder) {
+    std::vector<fs::path> photos;
+    for (metadata::folder_file& file : metadata::list_folder_files(folder, is_photo_file_name))
+        photos.push_back(std::move(file.path));
+    if (photos.empty())
+        throw std::runtime_error("photo folder '" + text_of(folder) +
+                                 "' holds no JPEG, TIFF or raw photo");
+
+    std::vector<photo_time> times;
+    times.reserve(photos.size());
+    for (const fs::path& path : photos)
+        times.push_back(read_photo_time(path));
+    std::sort(times.begin(), times.end(), comes_before);
+    return times;
+}
+
+} // namespace tessivane::metadata

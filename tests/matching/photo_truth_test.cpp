@@ -1,0 +1,536 @@
+// Generated flights with a known truth, across the situations surveys meet: the matching may leave
+// a photo ambiguous, but never pairs one with a mark not its own, and pairs every photo that an
+// independent brute-force judge says the data decide.
+
+#include "decided_photos.hpp"
+#include "flight_generator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <tuple>
+
+using namespace tessivane;
+using namespace flight_truth;
+using namespace std::chrono;
+
+namespace {
+
+constexpr microseconds gps_utc = seconds(18);
+
+enum class judge { brute_force, truth_only, all_decided };
+
+struct scenario {
+    flight_spec spec;
+    judge how = judge::brute_force;
+    // Photos the judge (or for truth_only the truth) gives a mark that may be left unpaired:
+    // whole seconds at short intervals rest on clock rates and offsets the judge does not see.
+    int most_unresolved_percent = 0;
+};
+
+void PrintTo(const scenario& s, std::ostream* os) {
+    *os << s.spec.name;
+}
+
+scenario make(std::string name, unsigned long long seed, microseconds clock) {
+    scenario s;
+    s.spec.name = std::move(name);
+    s.spec.seed = seed;
+    s.spec.clock = clock;
+    return s;
+}
+
+// Whole seconds at every usual interval, with and without shutter jitter, in several time zones.
+std::vector<scenario> interval_scenarios() {
+    std::vector<scenario> all;
+    // Whole seconds at about a second hold a neighbour's mark near their edges: there the
+    // matching also weighs offsets and rates the judge does not look at.
+    const struct {
+        const char* name;
+        microseconds interval;
+        microseconds clock;
+        int most_unresolved_percent;
+    } rows[] = {
+        {"0_8s", milliseconds(800), hours(2) - gps_utc, 0},
+        {"1_0s", milliseconds(1000), -hours(12) - gps_utc, 0},
+        {"1_2s", milliseconds(1200), hours(14), 0},
+        {"1_5s", milliseconds(1500), hours(5) + minutes(45) - gps_utc, 0},
+        {"2s", seconds(2), -hours(3) - minutes(30), 0},
+        {"3s", seconds(3), hours(9) + milliseconds(123'456), 0},
+    };
+    unsigned long long seed = 100;
+    for (const auto& row : rows)
+        for (const int jitter_ms : {0, 30}) {
+            scenario s = make(std::string("whole_seconds_") + row.name +
+                                  (jitter_ms ? "_shutter_jitter" : ""),
+                              ++seed, row.clock);
+            s.spec.shots = 90;
+            s.spec.interval = row.interval;
+            s.spec.shutter_jitter = milliseconds(jitter_ms);
+            s.spec.photos_lost_percent = 5;
+            s.spec.marks_lost_percent = 3;
+            s.most_unresolved_percent = row.most_unresolved_percent;
+            all.push_back(s);
+        }
+    return all;
+}
+
+std::vector<scenario> situation_scenarios() {
+    std::vector<scenario> all;
+    {
+        scenario s = make("photos_lost_30_percent_marks_lost_10", 201, hours(1) - gps_utc);
+        s.spec.shots = 100;
+        s.spec.interval = milliseconds(1500);
+        s.spec.photos_lost_percent = 30;
+        s.spec.marks_lost_percent = 10;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("bounce_runs_whole_seconds", 202, -hours(7));
+        s.spec.shots = 80;
+        s.spec.bounce_runs = 3;
+        s.spec.bounce_run_length = 4;
+        s.spec.bounce_after = milliseconds(40);
+        all.push_back(s);
+    }
+    {
+        // Residuals under 2 ms: a second trigger 15-50 ms away is told apart.
+        scenario s = make("bounce_runs_subseconds_15_to_50_ms", 203, hours(3) - gps_utc);
+        s.spec.shots = 80;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.bounce_runs = 4;
+        s.spec.bounce_run_length = 3;
+        s.spec.bounce_after = milliseconds(15 + 7 * 3);
+        s.how = judge::all_decided;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("bursts_in_one_second_numbered", 204, hours(2) - gps_utc);
+        s.spec.shots = 70;
+        s.spec.bursts = 4;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("bursts_with_counter_wrap", 205, hours(2) - gps_utc);
+        s.spec.shots = 70;
+        s.spec.bursts = 4;
+        s.spec.first_number = 9960;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("bursts_unnumbered", 206, hours(2) - gps_utc);
+        s.spec.shots = 70;
+        s.spec.bursts = 3;
+        s.spec.numbered = false;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("ground_shots_and_test_marks", 207, hours(10) - gps_utc);
+        s.spec.shots = 80;
+        s.spec.interval = milliseconds(1200);
+        s.most_unresolved_percent = 0;
+        s.spec.ground_before = 3;
+        s.spec.ground_after = 2;
+        s.spec.test_marks = 3;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("two_flights_in_one_folder", 208, -hours(4) - gps_utc);
+        s.spec.shots = 70;
+        s.spec.other_flight = 40;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("constant_subseconds", 209, hours(8) - gps_utc);
+        s.spec.shots = 80;
+        s.spec.camera = subseconds::constant;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("subseconds_with_jitter", 210, -hours(11) - gps_utc);
+        s.spec.shots = 100;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(30);
+        s.spec.photos_lost_percent = 10;
+        s.spec.marks_lost_percent = 10;
+        all.push_back(s);
+    }
+    for (const double drift : {0.5, 1.0, 2.0}) {
+        scenario s = make("drift_" + std::to_string(int(drift * 10)) + "_tenths_s_per_hour",
+                          300 + (unsigned long long)(drift * 10), hours(1) + milliseconds(300));
+        s.spec.shots = 1500;
+        s.spec.interval = seconds(2);
+        s.spec.drift_seconds_per_hour = drift;
+        s.spec.photos_lost_percent = 2;
+        s.spec.marks_lost_percent = 2;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = drift <= 0.5 ? 2 : 100;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("large_whole_seconds_1_0s", 401, hours(5) + seconds(18));
+        s.spec.shots = 5000;
+        s.spec.interval = seconds(1);
+        s.spec.photos_lost_percent = 1;
+        s.spec.marks_lost_percent = 1;
+        s.spec.shutter_jitter = milliseconds(20);
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 30;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("large_subseconds_0_8s", 402, -hours(6) - gps_utc);
+        s.spec.shots = 10000;
+        s.spec.interval = milliseconds(800);
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(10);
+        s.spec.photos_lost_percent = 1;
+        s.spec.marks_lost_percent = 1;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 2;
+        all.push_back(s);
+    }
+    return all;
+}
+
+// Flights where a photo's own trigger was lost beside a turn and its second also holds the
+// neighbouring shot's mark, that shot's photo lost: the photo is no more that mark's than the
+// lost trigger's.
+std::vector<scenario> beside_turn_scenarios() {
+    std::vector<scenario> all;
+    {
+        scenario s = make("lost_trigger_beside_turn_0_8s_bounces", 7055406566148542551ULL,
+                          microseconds(43200633679));
+        s.spec.shots = 83;
+        s.spec.interval = milliseconds(800);
+        s.spec.strip_length = 25;
+        s.spec.shutter_jitter = milliseconds(7);
+        s.spec.photos_lost_percent = 18;
+        s.spec.marks_lost_percent = 7;
+        s.spec.bounce_runs = 2;
+        s.spec.bounce_run_length = 4;
+        s.spec.bounce_after = milliseconds(230);
+        s.most_unresolved_percent = 17;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("lost_trigger_beside_turn_1_0s_bursts_unnumbered", 9068514465017231116ULL,
+                          -hours(7));
+        s.spec.shots = 93;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 28;
+        s.spec.shutter_jitter = milliseconds(4);
+        s.spec.photos_lost_percent = 3;
+        s.spec.marks_lost_percent = 3;
+        s.spec.bursts = 2;
+        s.spec.numbered = false;
+        s.spec.ground_after = 2;
+        s.spec.test_marks = 2;
+        s.most_unresolved_percent = 0;
+        all.push_back(s);
+    }
+    {
+        // Two triggers in a row lost and the next shot's photo: the photo before them, given no
+        // mark, may be either lost trigger's.
+        scenario s = make("two_lost_triggers_in_a_row_0_8s_constant_subseconds",
+                          13350062802077168979ULL, microseconds(-26118000000));
+        s.spec.shots = 74;
+        s.spec.interval = milliseconds(800);
+        s.spec.strip_length = 9;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.camera = subseconds::constant;
+        s.spec.photos_lost_percent = 5;
+        s.spec.marks_lost_percent = 4;
+        s.spec.bounce_after = milliseconds(23);
+        all.push_back(s);
+    }
+    {
+        // A burst shot whose trigger was lost, the shot before it without its photo: the photo
+        // of the burst is no more the earlier shot's mark's than the hidden trigger's.
+        scenario s = make("lost_burst_trigger_beside_lost_photo_1_0s", 5574216987664626460ULL,
+                          microseconds(33300724157));
+        s.spec.shots = 92;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 23;
+        s.spec.shutter_jitter = milliseconds(4);
+        s.spec.photos_lost_percent = 6;
+        s.spec.marks_lost_percent = 1;
+        s.spec.bursts = 1;
+        s.spec.numbered = false;
+        s.spec.ground_before = 2;
+        s.spec.ground_after = 2;
+        s.spec.test_marks = 3;
+        all.push_back(s);
+    }
+    for (const auto& [seed, shots, strip, jitter_ms, marks_lost, clock] :
+         {std::tuple{11503419455457203655ULL, 8287, 40, 12, 2, microseconds(-hours(7))},
+          std::tuple{8576571362366913162ULL, 8545, 28, 21, 2, microseconds(-hours(5) - gps_utc)}}) {
+        scenario s =
+            make("lost_trigger_beside_turn_1_0s_" + std::to_string(shots) + "_photos", seed, clock);
+        s.spec.shots = shots;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = strip;
+        s.spec.shutter_jitter = milliseconds(jitter_ms);
+        s.spec.photos_lost_percent = 3;
+        s.spec.marks_lost_percent = marks_lost;
+        s.how = judge::truth_only;
+        // Seconds holding two marks along whole strips: offsets half a second off the best
+        // are rivals while they pair nearly as many.
+        s.most_unresolved_percent = 32;
+        all.push_back(s);
+    }
+    {
+        // Many losses at a second: two strips a shot off pair four more than the truth.
+        scenario s = make("strips_a_shot_off_gain_pairs_1_0s_losses", 15821078841127523409ULL,
+                          microseconds(39582384257));
+        s.spec.shots = 120;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 21;
+        s.spec.shutter_jitter = milliseconds(16);
+        s.spec.photos_lost_percent = 25;
+        s.spec.marks_lost_percent = 10;
+        s.spec.bounce_runs = 1;
+        s.spec.bounce_after = milliseconds(82);
+        all.push_back(s);
+    }
+    {
+        // Whole seconds (sub-seconds that say nothing) every second, the trigger at the edge of
+        // the camera's second: along the first strip each second holds two marks, and the first
+        // shot's photo lost and the sixth shot's trigger lost let a pairing a shot off between
+        // them make one pair more; with a strip elsewhere one pair short, the truth is two short.
+        scenario s = make("whole_seconds_1_0s_lost_photo_and_trigger_six_shots_apart",
+                          2753748799127758075ULL, microseconds(9900000000));
+        s.spec.shots = 64;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 26;
+        s.spec.shutter_jitter = microseconds(0);
+        s.spec.camera = subseconds::constant;
+        s.spec.photos_lost_percent = 3;
+        s.spec.marks_lost_percent = 5;
+        s.spec.bounce_after = milliseconds(20);
+        all.push_back(s);
+    }
+    {
+        // Many losses at a second: under the best offset, half a second off the truth, one
+        // photo's second holds only the next shot's mark, whose photo was lost; the truth pairs
+        // four fewer.
+        scenario s = make("whole_seconds_1_0s_best_offset_half_a_second_off",
+                          12962443305431701800ULL, microseconds(30600000000));
+        s.spec.shots = 58;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 16;
+        s.spec.shutter_jitter = milliseconds(8);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 10;
+        s.spec.bounce_run_length = 4;
+        s.spec.bounce_after = milliseconds(165);
+        all.push_back(s);
+    }
+    {
+        // A burst shot whose trigger was lost right after the shot before it, whose photo was
+        // lost: the burst's photo and that shot's mark share a second, and only the missing
+        // photo number before it says that it may not be that mark's.
+        scenario s = make("burst_photo_after_a_lost_photo_1_2s", 15961824973796808611ULL,
+                          microseconds(17982000000));
+        s.spec.shots = 119;
+        s.spec.interval = milliseconds(1200);
+        s.spec.strip_length = 0;
+        s.spec.shutter_jitter = milliseconds(24);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 4;
+        s.spec.bursts = 3;
+        s.spec.first_number = 9951;
+        s.spec.ground_before = 2;
+        s.spec.ground_after = 3;
+        s.spec.test_marks = 1;
+        s.spec.other_flight = 37;
+        all.push_back(s);
+    }
+    {
+        // A clock losing 1.4 s an hour read as losing 2.0 s: at a second, whole seconds, the
+        // rate is known only to half a second's drift over the flight, and the true clock's
+        // pairing differs where its seconds hold two marks.
+        scenario s = make("drift_14_tenths_s_per_hour_1_0s_rate_read_as_2_0",
+                          16165094132380624139ULL, microseconds(36882013902));
+        s.spec.shots = 1641;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 26;
+        s.spec.shutter_jitter = milliseconds(12);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 3;
+        s.spec.drift_seconds_per_hour = -1.4;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100; // a second holds two marks, the rate is not known well
+        all.push_back(s);
+    }
+    {
+        // 835 shots without a turn: a pairing a shot off gains and loses pairs over the whole
+        // flight, not over a few strips, and paired five more than the truth could.
+        scenario s = make("no_turns_835_shots_drift_a_shot_off_five_more", 5077057972706145789ULL,
+                          microseconds(11700000000));
+        s.spec.shots = 835;
+        s.spec.interval = milliseconds(1200);
+        s.spec.strip_length = 0;
+        s.spec.shutter_jitter = milliseconds(27);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 4;
+        s.spec.drift_seconds_per_hour = -1.9;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100; // a regular flight without turns: a shot off is as likely
+        all.push_back(s);
+    }
+    return all;
+}
+
+// Sub-seconds at a steady interval: a pairing a shot off pairs nearly as many, its residuals the
+// trigger interval's few milliseconds of variation on top of the camera's own; all decided.
+std::vector<scenario> shot_off_subsecond_scenarios() {
+    std::vector<scenario> all;
+    {
+        scenario s = make("subseconds_3s_a_shot_off_nearly_as_many", 11214792687780511ULL,
+                          microseconds(-30617768960));
+        s.spec.shots = 41;
+        s.spec.interval = seconds(3);
+        s.spec.strip_length = 20;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.photos_lost_percent = 8;
+        s.spec.marks_lost_percent = 4;
+        s.how = judge::all_decided;
+        all.push_back(s);
+    }
+    {
+        scenario s = make("subseconds_3s_no_turns_bounces_a_shot_off_nearly_as_many",
+                          2469588189546311528ULL, -hours(8) - minutes(30));
+        s.spec.shots = 78;
+        s.spec.interval = seconds(3);
+        s.spec.strip_length = 0;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.photos_lost_percent = 6;
+        s.spec.marks_lost_percent = 3;
+        s.spec.bounce_runs = 3;
+        s.spec.bounce_after = milliseconds(22);
+        s.how = judge::all_decided;
+        all.push_back(s);
+    }
+    {
+        // A trigger of a steady 1 s whose interval varies by 5 ms: a shot off spreads the
+        // residuals two and a half times as wide as the camera's 2 ms.
+        scenario s = make("subseconds_1s_no_turns_a_shot_off_twice_as_wide", 5397445455022127241ULL,
+                          microseconds(-899833658));
+        s.spec.shots = 96;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 0;
+        s.spec.camera = subseconds::real;
+        s.spec.shutter_jitter = milliseconds(2);
+        s.spec.photos_lost_percent = 4;
+        s.spec.marks_lost_percent = 3;
+        s.spec.bounce_runs = 3;
+        s.how = judge::all_decided;
+        all.push_back(s);
+    }
+    return all;
+}
+
+std::vector<scenario> all_scenarios() {
+    std::vector<scenario> all = interval_scenarios();
+    for (scenario& s : situation_scenarios())
+        all.push_back(std::move(s));
+    for (scenario& s : beside_turn_scenarios())
+        all.push_back(std::move(s));
+    for (scenario& s : shot_off_subsecond_scenarios())
+        all.push_back(std::move(s));
+    return all;
+}
+
+class TrueFlight : public ::testing::TestWithParam<scenario> {};
+
+TEST_P(TrueFlight, NeverAWrongPairAndEveryDecidedPhotoPaired) {
+    const scenario& s = GetParam();
+    const flight f = make_flight(s.spec);
+    const matching::photo_match_result r = matching::match_photos(f.photos, f.marks);
+    const tally t = count_against_truth(f, r);
+    EXPECT_EQ(t.wrong, 0u);
+    EXPECT_EQ(r.summary.matched + r.summary.ambiguous_photos + r.summary.no_mark, f.photos.size());
+    if (s.how == judge::all_decided) {
+        EXPECT_EQ(t.unresolved, 0u);
+        return;
+    }
+    if (s.how == judge::truth_only) {
+        EXPECT_LE(t.unresolved * 100, t.with_mark * std::size_t(s.most_unresolved_percent));
+        return;
+    }
+    std::vector<long long> order_key;
+    for (std::size_t p = 0; p < f.photos.size(); ++p)
+        order_key.push_back(s.spec.numbered ? f.shot_of_photo[p] : 0);
+    judged_clock clock;
+    clock.origin = f.marks.front().time;
+    clock.offset = s.spec.clock;
+    clock.band = s.spec.interval * 4 + seconds(1);
+    const bool whole = s.spec.camera != subseconds::real;
+    // The loosest tolerance the matching may use: fewer photos decided, none judged wrongly.
+    const microseconds tolerance =
+        whole ? milliseconds(80)
+              : std::clamp<microseconds>(s.spec.interval / 8, milliseconds(20), milliseconds(250));
+    const std::vector<int> decided = decided_marks(f.photos, order_key, f.marks, tolerance, clock);
+    std::size_t judged = 0, left = 0;
+    for (std::size_t p = 0; p < f.photos.size(); ++p) {
+        if (decided[p] == 0 || decided[p] != f.own_mark[p]) continue;
+        ++judged;
+        if (r.photos[p].status == matching::match_status::matched) continue;
+        ++left;
+        if (s.most_unresolved_percent == 0) ADD_FAILURE() << "photo " << p << " left undecided";
+    }
+    EXPECT_LE(left * 100, judged * std::size_t(s.most_unresolved_percent))
+        << left << " of " << judged << " decided photos left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, TrueFlight, ::testing::ValuesIn(all_scenarios()),
+                         [](const ::testing::TestParamInfo<scenario>& info) {
+                             return info.param.spec.name;
+                         });
+
+TEST(TrueFlight, ConstantSubsecondsAreReadAsWholeSecondsAndSaidSo) {
+    flight_spec spec;
+    spec.shots = 40;
+    spec.camera = subseconds::constant;
+    spec.clock = hours(1);
+    const matching::photo_match_result r =
+        matching::match_photos(make_flight(spec).photos, make_flight(spec).marks);
+    ASSERT_FALSE(r.summary.notes.empty());
+    EXPECT_NE(r.summary.notes.front().find("read as whole seconds"), std::string::npos);
+}
+
+// The judge itself: at a steady 3 s without turns a pairing a shot off pairs one fewer than the
+// truth (70 and 69), which a lost photo and a lost trigger side by side undo; no photo is
+// decided. With a turn every 20 shots the shot-off pairing falls far behind and all are.
+TEST(TrueFlight, TheJudgeTakesAPairingAPairShortAsARival) {
+    for (const int strip_length : {0, 20}) {
+        flight_spec spec;
+        spec.seed = 2469588189546311528ULL;
+        spec.shots = 78;
+        spec.interval = seconds(3);
+        spec.strip_length = strip_length;
+        spec.shutter_jitter = milliseconds(2);
+        spec.photos_lost_percent = 6;
+        spec.marks_lost_percent = 3;
+        spec.clock = microseconds(-30600000000);
+        const flight f = make_flight(spec);
+        judged_clock clock;
+        clock.origin = f.marks.front().time;
+        clock.offset = spec.clock;
+        clock.band = spec.interval * 4 + seconds(1);
+        const std::vector<int> decided = decided_marks(
+            f.photos, std::vector<long long>(f.photos.size()), f.marks, milliseconds(80), clock);
+        const auto count = std::count_if(decided.begin(), decided.end(), [](int m) { return m; });
+        if (strip_length == 0)
+            EXPECT_EQ(count, 0);
+        else
+            EXPECT_GT(count, 60);
+    }
+}
+
+} // namespace

@@ -1,0 +1,436 @@
+// Geotagged copies of photos, checked with exiftool, an independent reader: the position reads
+// back from Exif GPS (and from XMP where the photo keeps one there) to 1e-9 degrees and 1 mm,
+// every other tag reads as before, and the image data is the same byte for byte; on photos made
+// byte by byte, the project's example flight and the shared real camera and drone photos.
+
+#include "byte_source.hpp"
+#include "geotagged_copy.hpp"
+#include "geotagged_jpeg.hpp"
+#include "jpeg_segments.hpp"
+#include "photo_bytes.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace tessivane;
+using namespace tessivane::metadata;
+using namespace tessivane::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool has_exiftool() {
+#ifdef _WIN32
+    return false;
+#else
+    return fs::exists("/usr/bin/exiftool");
+#endif
+}
+
+// What exiftool reads of a file: "[Group] Tag" to value, every tag of every group (-a -G1 -n).
+using exif_tags = std::multimap<std::string, std::string>;
+
+// exiftool's reading of files, by file name.
+std::map<std::string, exif_tags> exiftool_reads(const std::vector<fs::path>& files) {
+    std::vector<std::string> command = {"/usr/bin/exiftool", "-a", "-G1", "-s", "-n"};
+    for (const fs::path& file : files)
+        command.push_back(file.string());
+    const auto [status, output] = run_program(command);
+    EXPECT_EQ(status, 0) << output.substr(0, 2000);
+    std::map<std::string, exif_tags> reads;
+    std::string current = files.size() == 1 ? files[0].filename().string() : "";
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("======== ")) {
+            current = fs::path(line.substr(9)).filename().string();
+            continue;
+        }
+        const std::size_t close = line.find(']');
+        const std::size_t colon = line.find(" : ");
+        if (close == std::string::npos || colon == std::string::npos) continue;
+        std::string group = line.substr(0, close + 1);
+        std::string tag = line.substr(close + 1, colon - close - 1);
+        tag.erase(0, tag.find_first_not_of(' '));
+        tag.erase(tag.find_last_not_of(' ') + 1);
+        reads[current].emplace(group + " " + tag, line.substr(colon + 3));
+    }
+    return reads;
+}
+
+// The tags a copy changes on purpose, and those of the file itself.
+const std::set<std::string>& changed_tags() {
+    static const std::set<std::string> tags = {
+        "[GPS] GPSVersionID", "[GPS] GPSLatitudeRef", "[GPS] GPSLatitude", "[GPS] GPSLongitudeRef",
+        "[GPS] GPSLongitude", "[GPS] GPSAltitudeRef", "[GPS] GPSAltitude", "[GPS] GPSMapDatum",
+        "[GPS] GPSHPositioningError", "[XMP-drone-dji] GPSLatitude", "[XMP-drone-dji] GPSLongitude",
+        "[XMP-drone-dji] GpsLongtitude", "[XMP-drone-dji] AbsoluteAltitude",
+        "[XMP-drone-dji] RtkStdLat", "[XMP-drone-dji] RtkStdLon", "[XMP-drone-dji] RtkStdHgt",
+        "[XMP-drone-skydio] Latitude", "[XMP-drone-skydio] Longitude",
+        "[XMP-drone-skydio] AbsoluteAltitude", "[XMP-exif] GPSLatitude", "[XMP-exif] GPSLongitude",
+        "[XMP-exif] GPSAltitude", "[XMP-exif] GPSAltitudeRef", "[XMP-exifEX] GPSHPositioningError",
+        "[XMP-Camera] GPSXYAccuracy", "[XMP-Camera] GPSZAccuracy", "[System] FileName",
+        "[System] Directory", "[System] FileSize", "[System] FileModifyDate",
+        "[System] FileAccessDate", "[System] FileInodeChangeDate", "[System] FilePermissions",
+        // The file's layout: where the Exif block's parts and the preview lie in the file.
+        "[ExifTool] ExifToolVersion"};
+    return tags;
+}
+
+bool is_changed_on_purpose(const std::string& key) {
+    // Composite tags are made of others (GPSPosition of the GPS tags).
+    return key.starts_with("[Composite]") || changed_tags().contains(key);
+}
+
+std::string value_of(const exif_tags& tags, const std::string& key) {
+    const auto found = tags.find(key);
+    return found == tags.end() ? "" : found->second;
+}
+
+double number_of(const exif_tags& tags, const std::string& key) {
+    const std::string text = value_of(tags, key);
+    EXPECT_NE(text, "") << key;
+    return text.empty() ? NAN : std::stod(text);
+}
+
+// The bytes from the start of scan on.
+std::string image_data_of(const std::string& jpeg) {
+    metadata::span_source source(as_bytes(jpeg));
+    std::uint64_t start = jpeg.size();
+    const auto end = metadata::walk_jpeg_segments(source, [&](const metadata::jpeg_segment& s) {
+        start = s.start;
+        return true;
+    });
+    EXPECT_EQ(end.what, metadata::jpeg_walk_end::kind::image_data);
+    return jpeg.substr(static_cast<std::size_t>(start));
+}
+
+// A position for the n-th photo: all four hemispheres, heights below and above the ellipsoid,
+// numbers that need every decimal.
+geotag_position position_for(std::size_t n) {
+    geotag_position p;
+    p.latitude = (n % 2 ? -1 : 1) * (47.123456789 + double(n) * 1.1e-6);
+    p.longitude = (n % 4 < 2 ? 1 : -1) * (8.987654321 + double(n) * 0.0123457);
+    p.height = n % 5 == 3 ? -12.3456 : 512.3456 + double(n) * 0.0017;
+    if (n % 3 != 2) {
+        p.sdn = 0.0123;
+        p.sde = 0.0145;
+        p.sdu = 0.0321;
+    }
+    return p;
+}
+
+// Checks one copy against its photo as exiftool reads both.
+void check_copy(const std::string& name, const exif_tags& before, const exif_tags& after,
+                const geotag_position& p, long long growth) {
+    SCOPED_TRACE(name);
+    const double lat_sign = value_of(after, "[GPS] GPSLatitudeRef") == "S" ? -1 : 1;
+    const double lon_sign = value_of(after, "[GPS] GPSLongitudeRef") == "W" ? -1 : 1;
+    const double height_sign = value_of(after, "[GPS] GPSAltitudeRef") == "1" ? -1 : 1;
+    EXPECT_NEAR(lat_sign * number_of(after, "[GPS] GPSLatitude"), p.latitude, 1e-9);
+    EXPECT_NEAR(lon_sign * number_of(after, "[GPS] GPSLongitude"), p.longitude, 1e-9);
+    EXPECT_NEAR(height_sign * number_of(after, "[GPS] GPSAltitude"), p.height, 0.001);
+    EXPECT_EQ(value_of(after, "[GPS] GPSVersionID"), "2 3 0 0");
+    EXPECT_EQ(value_of(after, "[GPS] GPSMapDatum"), "WGS-84");
+    if (p.sdn)
+        EXPECT_NEAR(number_of(after, "[GPS] GPSHPositioningError"), std::hypot(*p.sdn, *p.sde),
+                    0.001);
+    else
+        EXPECT_EQ(value_of(after, "[GPS] GPSHPositioningError"), "");
+
+    // The XMP position fields the photo had hold the same position; one without any gets the
+    // accuracies where there are some.
+    const std::vector<std::pair<std::string, double>> xmp_fields = {
+        {"[XMP-drone-dji] GPSLatitude", p.latitude},
+        {"[XMP-drone-dji] GPSLongitude", p.longitude},
+        {"[XMP-drone-dji] AbsoluteAltitude", p.height},
+        {"[XMP-drone-skydio] Latitude", p.latitude},
+        {"[XMP-drone-skydio] Longitude", p.longitude},
+        {"[XMP-drone-skydio] AbsoluteAltitude", p.height},
+        {"[XMP-exif] GPSLatitude", p.latitude},
+        {"[XMP-exif] GPSLongitude", p.longitude},
+        {"[XMP-exif] GPSAltitude", std::fabs(p.height)},
+    };
+    bool had_position = false;
+    for (const auto& [key, expected] : xmp_fields) {
+        if (!before.contains(key)) {
+            EXPECT_FALSE(after.contains(key)) << key;
+            continue;
+        }
+        had_position = true;
+        EXPECT_NEAR(number_of(after, key), expected,
+                    key.find("Alt") != std::string::npos ? 0.001 : 1e-9)
+            << key;
+    }
+    if (!had_position && p.sdn) {
+        EXPECT_NEAR(number_of(after, "[XMP-Camera] GPSXYAccuracy"), std::hypot(*p.sdn, *p.sde),
+                    0.0001);
+        EXPECT_NEAR(number_of(after, "[XMP-Camera] GPSZAccuracy"), *p.sdu, 0.0001);
+    }
+
+    // Every other tag as it was, warnings too.
+    std::multiset<std::string> kept_before, kept_after;
+    for (const auto& [key, value] : before)
+        if (!is_changed_on_purpose(key)) kept_before.insert(key + " : " + value);
+    for (const auto& [key, value] : after)
+        if (!is_changed_on_purpose(key)) kept_after.insert(key + " : " + value);
+    std::vector<std::string> lost, gained;
+    std::set_difference(kept_before.begin(), kept_before.end(), kept_after.begin(),
+                        kept_after.end(), std::back_inserter(lost));
+    std::set_difference(kept_after.begin(), kept_after.end(), kept_before.begin(),
+                        kept_before.end(), std::back_inserter(gained));
+    // Where the photo had no Exif block, the copy has one; the other images of a multi-picture
+    // file are found at their old offsets from the MPF header, which exiftool shows from the
+    // file's start: moved by as much as the segments before grew.
+    const bool had_exif = before.contains("[File] ExifByteOrder");
+    std::erase_if(gained, [&](const std::string& line) {
+        return !had_exif && line.starts_with("[File] ExifByteOrder : ");
+    });
+    const auto is_mp_start = [](const std::string& line) {
+        return line.starts_with("[MPImage") && line.find("] MPImageStart : ") != std::string::npos;
+    };
+    std::vector<std::string> moved_lost, moved_gained;
+    std::copy_if(lost.begin(), lost.end(), std::back_inserter(moved_lost), is_mp_start);
+    std::copy_if(gained.begin(), gained.end(), std::back_inserter(moved_gained), is_mp_start);
+    std::erase_if(lost, is_mp_start);
+    std::erase_if(gained, is_mp_start);
+    ASSERT_EQ(moved_lost.size(), moved_gained.size());
+    for (std::size_t i = 0; i < moved_lost.size(); ++i) {
+        const auto start = [](const std::string& line) {
+            return std::stoll(line.substr(line.rfind(' ') + 1));
+        };
+        EXPECT_EQ(start(moved_gained[i]) - start(moved_lost[i]), growth) << moved_lost[i];
+    }
+    EXPECT_EQ(lost, std::vector<std::string>{});
+    EXPECT_EQ(gained, std::vector<std::string>{});
+}
+
+// Writes a geotagged copy of every JPEG of a folder and checks each against its photo; returns
+// the names of the photos refused, each with its reason.
+std::vector<std::string> check_folder(const fs::path& folder, std::size_t least_written) {
+    temp_folder copies;
+    std::vector<fs::path> originals, written;
+    std::map<std::string, geotag_position> positions;
+    std::map<std::string, long long> growth;
+    std::vector<std::string> refused;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string ending = file.extension().string();
+        if (ending != ".jpg" && ending != ".JPG" && ending != ".jpeg") continue;
+        const std::string bytes = read_bytes(file.string());
+        const geotag_position p = position_for(originals.size() + refused.size());
+        const geotagged_photo copy = geotagged_jpeg(as_bytes(bytes), p);
+        if (!copy.problem.empty()) {
+            EXPECT_EQ(copy.bytes, "");
+            EXPECT_EQ(copy.problem.find('\n'), std::string::npos);
+            refused.push_back(file.filename().string() + ": " + copy.problem);
+            continue;
+        }
+        EXPECT_EQ(image_data_of(copy.bytes), image_data_of(bytes)) << file;
+        write_bytes(copies / file.filename().string(), copy.bytes);
+        originals.push_back(file);
+        written.push_back(copies.path() / file.filename());
+        positions[file.filename().string()] = p;
+        growth[file.filename().string()] =
+            static_cast<long long>(copy.bytes.size()) - static_cast<long long>(bytes.size());
+    }
+    EXPECT_GE(originals.size(), least_written);
+    if (originals.empty()) return refused;
+    const auto before = exiftool_reads(originals);
+    const auto after = exiftool_reads(written);
+    for (const auto& [name, p] : positions) {
+        if (!before.contains(name) || !after.contains(name)) {
+            ADD_FAILURE() << "exiftool did not read " << name;
+            continue;
+        }
+        check_copy(name, before.at(name), after.at(name), p, growth[name]);
+    }
+    return refused;
+}
+
+fs::path shared_folder(const char* name) {
+    const fs::path real = real_data_folder();
+    return real.empty() ? fs::path() : real / name;
+}
+
+} // namespace
+
+TEST(GeotagWriter, ExampleFlightPhotos) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    const auto refused =
+        check_folder(fs::path(TESSIVANE_SOURCE_DIR) / "examples" / "photo_flight_photos", 99);
+    EXPECT_EQ(refused, std::vector<std::string>{});
+}
+
+TEST(GeotagWriter, RealDronePhotosWithTheirXmpPositions) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    const fs::path folder = shared_folder("drone-photos");
+    if (folder.empty() || !fs::exists(folder)) GTEST_SKIP() << "no shared drone photos";
+    const auto refused = check_folder(folder, 7);
+    EXPECT_EQ(refused, std::vector<std::string>{});
+}
+
+TEST(GeotagWriter, RealCameraPhotos) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    const fs::path folder = shared_folder("photos");
+    if (folder.empty() || !fs::exists(folder)) GTEST_SKIP() << "no shared photos";
+    const auto refused = check_folder(folder, 80);
+    for (const std::string& reason : refused)
+        std::cout << "refused: " << reason << "\n";
+}
+
+namespace {
+
+// A photo whose Exif block holds the time and whose IFD0 has no GPS pointer.
+std::string photo_with_time(std::size_t filler = 0) {
+    return jpeg_with_exif(
+        make_tiff({text_tag(0x010f, "Maker"), text_tag(0x0132, "2024:05:07 12:00:00")},
+                  {text_tag(0x9003, "2024:05:07 09:05:03")}, {false, filler})
+            .bytes);
+}
+
+} // namespace
+
+TEST(GeotagWriter, PhotosWithoutExifOrGpsPointerGetThem) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    temp_folder folder;
+    const std::vector<std::pair<std::string, std::string>> photos = {
+        {"no_exif.jpg", minimal_jpeg()},
+        // JFIF first: the Exif segment goes after it.
+        {"jfif.jpg",
+         "\xff\xd8" +
+             std::string("\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18) +
+             minimal_jpeg().substr(2)},
+        {"time_only.jpg", photo_with_time()},
+        {"big_endian.jpg",
+         jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker")},
+                                  {text_tag(0x9003, "2024:05:07 09:05:03")}, {true})
+                            .bytes)},
+    };
+    std::vector<fs::path> originals, copies;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const auto& [name, bytes] = photos[i];
+        write_bytes(folder / name, bytes);
+        const geotagged_photo copy = geotagged_jpeg(as_bytes(bytes), position_for(i));
+        ASSERT_EQ(copy.problem, "") << name;
+        EXPECT_EQ(image_data_of(copy.bytes), image_data_of(bytes)) << name;
+        fs::create_directories(folder.path() / "copies");
+        write_bytes(folder / ("copies/" + name), copy.bytes);
+        originals.push_back(folder.path() / name);
+        copies.push_back(folder.path() / "copies" / name);
+    }
+    // The JFIF segment stays first, the Exif segment right after it.
+    const std::string jfif_copy = read_bytes(folder / "copies/jfif.jpg");
+    EXPECT_EQ(jfif_copy.substr(0, 20), photos[1].second.substr(0, 20));
+    EXPECT_EQ(jfif_copy.substr(20, 2), "\xff\xe1");
+    const auto before = exiftool_reads(originals);
+    const auto after = exiftool_reads(copies);
+    for (std::size_t i = 0; i < photos.size(); ++i)
+        check_copy(photos[i].first, before.at(photos[i].first), after.at(photos[i].first),
+                   position_for(i), 0);
+}
+
+TEST(GeotagWriter, RefusesWhatItCannotWriteSafely) {
+    const geotag_position good = position_for(0);
+    geotag_position north_of_the_pole = good;
+    north_of_the_pole.latitude = 90.5;
+    geotag_position no_height = good;
+    no_height.height = NAN;
+    const std::string jpeg = photo_with_time();
+    struct refusal {
+        const char* what;
+        std::string bytes;
+        geotag_position position;
+        std::string reason;
+    };
+    const std::vector<refusal> cases = {
+        {"a TIFF file", make_tiff({}, {}).bytes, good, "not a JPEG file"},
+        {"no image data", jpeg.substr(0, jpeg.size() - 30), good,
+         "the file ends before its image data"},
+        {"Exif segment that the GPS directory would take past 64 KiB", photo_with_time(65200), good,
+         "its Exif segment would pass 64 KiB with the GPS directory ("},
+        {"a latitude past the pole", jpeg, north_of_the_pole, "the latitude is not a latitude"},
+        {"no height", jpeg, no_height, "the height is out of range"},
+        {"an Exif block without TIFF header", jpeg_with_exif(std::string("MM\0\x2b", 4)), good,
+         "the Exif block is too short for a TIFF header"},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        const geotagged_photo copy = geotagged_jpeg(as_bytes(c.bytes), c.position);
+        EXPECT_EQ(copy.bytes, "");
+        EXPECT_EQ(copy.problem.substr(0, c.reason.size()), c.reason) << copy.problem;
+    }
+    // Every cut of a photo before its image data is refused; a cut inside the image data is
+    // copied as it is.
+    const std::size_t image_data = jpeg.size() - image_data_of(jpeg).size();
+    for (std::size_t size = 0; size < jpeg.size(); ++size) {
+        const std::string cut = jpeg.substr(0, size);
+        const geotagged_photo copy = geotagged_jpeg(as_bytes(cut), good);
+        if (size < image_data + 2) {
+            EXPECT_NE(copy.problem, "") << size;
+        } else {
+            EXPECT_EQ(copy.problem, "") << size;
+            EXPECT_TRUE(copy.bytes.ends_with(cut.substr(image_data))) << size;
+        }
+    }
+}
+
+TEST(GeotagWriter, CopiesReplaceOnlyEarlierCopiesOfTheSamePhoto) {
+    temp_folder folder;
+    fs::create_directory(folder.path() / "photos");
+    write_bytes(folder / "photos/a.jpg", photo_with_time());
+    write_bytes(folder / "photos/b.jpg", minimal_jpeg());
+    const fs::path copies = folder.path() / "copies";
+    prepare_copy_folder(copies, folder.path() / "photos");
+    ASSERT_TRUE(fs::is_directory(copies));
+
+    write_geotagged_copy(folder.path() / "photos/a.jpg", copies, position_for(0));
+    const std::string first = read_bytes((copies / "a.jpg").string());
+    EXPECT_EQ(geotagged_jpeg(as_bytes(read_bytes(folder / "photos/a.jpg")), position_for(0)).bytes,
+              first);
+    // Again with another position: an earlier copy of the same photo is replaced.
+    write_geotagged_copy(folder.path() / "photos/a.jpg", copies, position_for(1));
+    EXPECT_EQ(read_bytes((copies / "a.jpg").string()),
+              geotagged_jpeg(as_bytes(read_bytes(folder / "photos/a.jpg")), position_for(1)).bytes);
+    // A file of the user's own by that name is not, nor another photo.
+    const auto refusal = [&](const fs::path& photo, const fs::path& into) {
+        try {
+            write_geotagged_copy(photo, into, position_for(0));
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    write_bytes((copies / "b.jpg").string(), "my own notes");
+    EXPECT_EQ(refusal(folder.path() / "photos/b.jpg", copies),
+              "b.jpg: " + (copies / "b.jpg").string() +
+                  " is there already and is no earlier copy of it");
+    EXPECT_EQ(read_bytes((copies / "b.jpg").string()), "my own notes");
+    fs::copy_file(folder.path() / "photos/a.jpg", copies / "c.jpg");
+    std::string other_image = minimal_jpeg();
+    other_image[other_image.size() - 3] ^= 1; // another photo: other image data
+    write_bytes(folder / "photos/c.jpg", other_image);
+    EXPECT_NE(refusal(folder.path() / "photos/c.jpg", copies), "");
+    // Never into the photos folder itself, nor over the photo.
+    EXPECT_EQ(refusal(folder.path() / "photos/a.jpg", folder.path() / "photos"),
+              "a.jpg: its copy would replace the photo itself");
+    EXPECT_EQ(read_bytes(folder / "photos/a.jpg"), photo_with_time());
+    try {
+        prepare_copy_folder(folder.path() / "photos/.", folder.path() / "photos");
+        ADD_FAILURE() << "the photos folder was taken for the copies";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("is the photos folder"), std::string::npos);
+    }
+    // A photo that cannot be written leaves nothing behind.
+    write_bytes(folder / "photos/broken.jpg", "\xff\xd8\xff");
+    EXPECT_EQ(refusal(folder.path() / "photos/broken.jpg", copies).substr(0, 12), "broken.jpg: ");
+    EXPECT_EQ(files_in(copies), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+}
