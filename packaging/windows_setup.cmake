@@ -12,7 +12,7 @@ set(setup_program ${CMAKE_BINARY_DIR}/tessivane-setup-x64.exe)
 set(setup_icon ${CMAKE_CURRENT_LIST_DIR}/icons/tessivane.ico)
 set(setup_sources ${CMAKE_CURRENT_LIST_DIR}/windows/tessivane.nsi ${setup_icon}
     ${CMAKE_CURRENT_LIST_DIR}/windows/setup_files.cmake ${CMAKE_BINARY_DIR}/README-Windows.txt
-    ${PROJECT_SOURCE_DIR}/README.md)
+    ${PROJECT_SOURCE_DIR}/README.md ${doc_pages})
 file(GLOB examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*)
 
 if(TESSIVANE_MAKENSIS)

@@ -1,6 +1,7 @@
 # cpack -G ZIP: tessivane-windows-x64.zip with the window (once it is built), the command line and
-# the converter beside them, the README, the Windows read-me and the examples; the programs are
-# static and need nothing else. The setup program (windows_setup.cmake) installs the same files.
+# the converter beside them, the README with its pages in docs, the Windows read-me and the
+# examples; the programs are static and need nothing else. The setup program
+# (windows_setup.cmake) installs the same files.
 set(windows_programs tessivane-cli TXTlogToCSVtool)
 if(TARGET tessivane)
   list(PREPEND windows_programs tessivane)
@@ -10,6 +11,9 @@ install(TARGETS ${windows_programs} RUNTIME DESTINATION .)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/README-Windows.txt
                ${CMAKE_BINARY_DIR}/README-Windows.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/README-Windows.txt DESTINATION .)
+# The pages the README points to, in docs beside it as in the source tree.
+file(GLOB doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${doc_pages} DESTINATION docs)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples DESTINATION .)
 
 set(CPACK_PACKAGE_NAME tessivane)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Prints the figures that the README gives about the example flight and the Windows packages, as
-# they are now: the photo matching of examples/photo_flight (the camera clock's offset from GPS
-# time and the marks without a photo), and the sizes of tessivane-setup-x64.exe and
-# tessivane-windows-x64.zip (packed and unpacked; MB of 1,048,576 bytes, as Windows counts them).
+# Prints the figures that the documentation gives about the example flight and the Windows
+# packages, as they are now: the photo matching of examples/photo_flight (the camera clock's offset
+# from GPS time and the marks without a photo: docs/photos-and-matching.md, "The example flight"),
+# and the sizes of tessivane-setup-x64.exe and tessivane-windows-x64.zip (packed and unpacked; MB
+# of 1,048,576 bytes, as Windows counts them: docs/windows.md, "Install").
 # The Windows figures need the Windows build (scripts/run_windows_tests.sh); the script makes the
 # setup program and the zip there first. Without that build it prints the example's figures only.
 #

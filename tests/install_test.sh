@@ -116,4 +116,9 @@ while IFS= read -r example; do
   grep -q " \./usr/share/doc/tessivane/examples/$example\$" "$scratch/contents" ||
     fail "package lacks the example $example"
 done < <(cd "$source/examples" && find . -type f ! -name '.*' | sed 's|^\./||')
+# The pages the README points to, beside it as in the source tree.
+for page in "$source"/docs/*.md; do
+  grep -q " \./usr/share/doc/tessivane/docs/$(basename "$page")\$" "$scratch/contents" ||
+    fail "package lacks the page docs/$(basename "$page")"
+done
 echo "installed and packaged: $(basename "$deb")"

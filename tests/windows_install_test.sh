@@ -76,6 +76,10 @@ while IFS= read -r example; do
   grep -qxF "examples/$example" "$scratch/staged" ||
     fail "the setup program lacks examples/$example"
 done < <(cd "$source/examples" && find . -type f ! -name '.*' | sed 's|^\./||')
+for page in "$source"/docs/*.md; do
+  grep -qxF "docs/$(basename "$page")" "$scratch/staged" ||
+    fail "the setup program lacks docs/$(basename "$page")"
+done
 [ "$(grep -c $'\r$' "$stage/README-Windows.txt")" = "$(wc -l <"$stage/README-Windows.txt")" ] ||
   fail "README-Windows.txt does not end every line in CR LF"
 size_kib=$(find "$stage" -type f -printf '%s\n' |
