@@ -43,10 +43,15 @@ class tiff_walk {
     time_tag_texts run();
 
   private:
+    // Reads the byte order and IFD0's offset; the problem, or empty.
+    std::string read_header(std::uint32_t& ifd0_offset);
     std::optional<std::vector<ifd_entry>> read_ifd(std::uint32_t offset, const char* ifd_name);
     tag_text text_of(const ifd_entry& entry, const char* tag_name);
     std::optional<std::uint32_t> exif_ifd_offset(const std::vector<ifd_entry>& ifd0,
                                                  std::uint32_t ifd0_offset);
+    void find_time_tags(const std::optional<std::vector<ifd_entry>>& ifd0,
+                        const std::optional<std::vector<ifd_entry>>& exif_ifd,
+                        time_tag_texts& result);
     void fail(std::string problem) {
         if (problem_.empty()) problem_ = std::move(problem);
     }
@@ -146,39 +151,27 @@ std::optional<std::uint32_t> tiff_walk::exif_ifd_offset(const std::vector<ifd_en
     return offset;
 }
 
-time_tag_texts tiff_walk::run() {
-    time_tag_texts result;
+std::string tiff_walk::read_header(std::uint32_t& ifd0_offset) {
     unsigned char header[8];
-    if (block_.size() < 8 || !block_.read_at(0, header)) {
-        result.problem = block_name_ + " is too short for a TIFF header";
-        return result;
-    }
+    if (block_.size() < 8 || !block_.read_at(0, header))
+        return block_name_ + " is too short for a TIFF header";
     if (header[0] == 'I' && header[1] == 'I')
         order_.big_endian = false;
     else if (header[0] == 'M' && header[1] == 'M')
         order_.big_endian = true;
-    else {
-        result.problem = block_name_ + " has no TIFF byte order mark";
-        return result;
-    }
+    else
+        return block_name_ + " has no TIFF byte order mark";
     // 42 for TIFF; the raw formats that are TIFF inside: Olympus ORF ("RO", "RS"), Panasonic RW2.
     const std::uint16_t magic = order_.u16(header + 2);
-    if (magic != 42 && magic != 0x4f52 && magic != 0x5352 && magic != 0x55) {
-        result.problem =
-            block_name_ + " has an unknown TIFF magic number (" + std::to_string(magic) + ")";
-        return result;
-    }
-    const std::uint32_t ifd0_offset = order_.u32(header + 4);
-    const auto ifd0 = read_ifd(ifd0_offset, "IFD0");
-    std::optional<std::vector<ifd_entry>> exif_ifd;
-    if (ifd0) {
-        if (const auto offset = exif_ifd_offset(*ifd0, ifd0_offset))
-            exif_ifd = read_ifd(*offset, "Exif IFD");
-    }
-    if (!problem_.empty()) {
-        result.problem = problem_;
-        return result;
-    }
+    if (magic != 42 && magic != 0x4f52 && magic != 0x5352 && magic != 0x55)
+        return block_name_ + " has an unknown TIFF magic number (" + std::to_string(magic) + ")";
+    ifd0_offset = order_.u32(header + 4);
+    return {};
+}
+
+void tiff_walk::find_time_tags(const std::optional<std::vector<ifd_entry>>& ifd0,
+                               const std::optional<std::vector<ifd_entry>>& exif_ifd,
+                               time_tag_texts& result) {
     // A tag is looked for in its own IFD first (DateTime in IFD0, the others in the Exif IFD),
     // then in the other one, where some writers put it; the first of equal tags counts.
     for (std::size_t i = 0; i < time_tags.size(); ++i) {
@@ -193,6 +186,24 @@ time_tag_texts tiff_walk::run() {
             break;
         }
     }
+}
+
+time_tag_texts tiff_walk::run() {
+    time_tag_texts result;
+    std::uint32_t ifd0_offset = 0;
+    result.problem = read_header(ifd0_offset);
+    if (!result.problem.empty()) return result;
+    const auto ifd0 = read_ifd(ifd0_offset, "IFD0");
+    std::optional<std::vector<ifd_entry>> exif_ifd;
+    if (ifd0) {
+        if (const auto offset = exif_ifd_offset(*ifd0, ifd0_offset))
+            exif_ifd = read_ifd(*offset, "Exif IFD");
+    }
+    if (!problem_.empty()) {
+        result.problem = problem_;
+        return result;
+    }
+    find_time_tags(ifd0, exif_ifd, result);
     return result;
 }
 
