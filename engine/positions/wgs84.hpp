@@ -14,6 +14,11 @@ inline ecef_point operator-(const ecef_point& a, const ecef_point& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
+// The sum of two ECEF points or vectors.
+inline ecef_point operator+(const ecef_point& a, const ecef_point& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
 // A place on the WGS-84 ellipsoid: latitude and longitude in degrees, height in metres above it.
 struct geodetic_point {
     double latitude = 0.0;
