@@ -1,6 +1,7 @@
 #include "photo_geotag.hpp"
 
 #include "epoch_time.hpp"
+#include "trajectory_sampler.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,10 @@ mark_positions read_mark_positions(const std::string& path,
     std::vector<microseconds> distance(marks.size(), microseconds::max());
     std::vector<std::size_t> line_at_mark(marks.size(), 0);
     std::vector<date_time> times; // eight bytes a row, for the interval
+    std::vector<date_time> mark_times;
+    for (const matching::camera_mark& mark : marks)
+        mark_times.push_back(mark.time);
+    positions::trajectory_sampler sampler(mark_times);
     const auto unexplained = [&](date_time time, std::size_t line) {
         if (found.unexplained.size() < mark_positions::max_named)
             found.unexplained.push_back({time, line});
@@ -68,6 +73,7 @@ mark_positions read_mark_positions(const std::string& path,
     positions::read_position_rows(path, [&](const positions::position_row& row, std::size_t line) {
         ++found.rows;
         times.push_back(row.time);
+        sampler.add(row);
         if (!found.first || row.time < *found.first) found.first = row.time;
         if (!found.last || row.time > *found.last) found.last = row.time;
         const auto after = std::lower_bound(
@@ -96,6 +102,18 @@ mark_positions read_mark_positions(const std::string& path,
         ++found.rows_at_marks;
     });
     found.fixed_interval = fixed_interval_of(times);
+    if (looks_like_trajectory(found)) {
+        found.trajectory = true;
+        found.interval = sampler.interval();
+        found.rows_out_of_order = sampler.rows_out_of_order();
+        found.at_exposure = sampler.finish();
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const auto& position = found.at_exposure[i].position;
+            found.at_mark[i] = position ? std::optional(position->row) : std::nullopt;
+        }
+        found.unexplained.clear();
+        found.unexplained_count = 0;
+    }
     return found;
 }
 
@@ -120,6 +138,15 @@ geotag_result geotag_photos(const photo_report& report, const mark_positions& po
         photo.position = positions.at_mark[mark->second];
         if (photo.position) {
             ++result.placed;
+        } else if (positions.trajectory) {
+            ++result.in_gap;
+            result.unsolved.push_back(
+                photo.name + ": its mark " + std::to_string(*row.mark) + " at " +
+                mark_time_text(report.marks[mark->second].time,
+                               report.marks[mark->second].decimals_beyond) +
+                " lies in a gap of the trajectory: " +
+                positions::trajectory_gap_text(positions.at_exposure[mark->second].gap,
+                                               positions.interval));
         } else {
             result.unsolved.push_back(photo.name + ": its mark " + std::to_string(*row.mark) +
                                       " at " +
@@ -144,6 +171,11 @@ std::string geotag_summary_text(const photo_report& report, const geotag_result&
         text += positions_name + ": " +
                 std::to_string(positions.unexplained_count - positions.unexplained.size()) +
                 " more rows lie at no time mark\n";
+    if (positions.trajectory)
+        text += positions_name + ": a trajectory of " + std::to_string(positions.rows) +
+                " rows, one every " + interval_text(positions.interval) +
+                " s: " + std::to_string(result.placed) + " photos placed between its epochs, " +
+                std::to_string(result.in_gap) + " in its gaps\n";
     text += "positions given: " + std::to_string(result.placed) + " of " +
             std::to_string(result.positions.size()) + " photos\n";
     return text;
@@ -153,14 +185,16 @@ std::string geotag_stop_reason(const photo_report& report, const geotag_result& 
                                const mark_positions& positions, const std::string& positions_name,
                                const std::string& observation_name) {
     if (positions.rows == 0) return positions_name + " holds no position rows: nothing to place";
-    if (looks_like_trajectory(positions))
-        return positions_name + " holds " + std::to_string(positions.rows) + " rows, one every " +
-               interval_text(*positions.fixed_interval) + " s, for " +
-               std::to_string(report.marks.size()) +
-               " time marks: it looks like a whole trajectory, not the positions at the time "
-               "marks. RTKLIB's demo5 builds (rtklibexplorer's rnx2rtkp and rtkpost) write "
-               "those beside it as NAME_events.pos; Debian's rtklib package writes no "
-               "_events.pos";
+    if (positions.trajectory && positions.rows_out_of_order > 0)
+        return positions_name + ": " + std::to_string(positions.rows_out_of_order) +
+               " rows of its trajectory lie no later than the row before them: the rows must "
+               "follow each other in time (rnx2rtkp forward, or with -c, not -b)";
+    if (positions.trajectory && result.placed == 0)
+        return positions_name + " holds a trajectory of " + std::to_string(positions.rows) +
+               " rows, one every " + interval_text(positions.interval) + " s (" +
+               iso_time_text(*positions.first) + " to " + iso_time_text(*positions.last) +
+               "), and no photo matched with a time mark between two of its epochs";
+    if (positions.trajectory) return {};
     if (positions.rows_at_marks == 0) {
         std::string text = positions_name + ": none of its " + std::to_string(positions.rows) +
                            " rows (" + iso_time_text(*positions.first) + " to " +

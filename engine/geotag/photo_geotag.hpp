@@ -3,6 +3,7 @@
 #include "photo_report.hpp"
 #include "position_file.hpp"
 #include "reference_file.hpp"
+#include "trajectory_interpolation.hpp"
 
 #include <chrono>
 #include <optional>
@@ -32,12 +33,21 @@ struct mark_positions {
     // The interval at which nine rows in ten follow the one before, or a whole number of such
     // intervals, when they do.
     std::optional<std::chrono::microseconds> fixed_interval;
+    // A whole trajectory (looks_like_trajectory): at_mark then holds the positions interpolated at
+    // the marks, at_exposure each mark's position with its velocity or the gap it lies in, and no
+    // row counts as unexplained.
+    bool trajectory = false;
+    std::vector<positions::exposure_fix> at_exposure; // one per mark, for a trajectory
+    std::chrono::microseconds interval{};             // the trajectory's regular interval
+    std::size_t rows_out_of_order = 0;                // rows not later than the row before
 
     static constexpr std::size_t max_named = 50;
 };
 
 // Reads a positioning result in one pass, keeping only the row within row_tolerance of each
-// mark's time (the nearest) and a few words on the others; fails as read_position_file does.
+// mark's time (the nearest), the rows either side of each mark and a few words on the others;
+// when the rows look like a whole trajectory, each mark gets the position interpolated at its
+// time. Fails as read_position_file does.
 mark_positions read_mark_positions(const std::string& path,
                                    const std::vector<matching::camera_mark>& marks);
 
@@ -50,8 +60,9 @@ bool looks_like_trajectory(const mark_positions& positions);
 struct geotag_result {
     std::vector<photo_position> positions; // one per photo, in the report's photo order
     std::size_t placed = 0;                // photos that got a position
+    std::size_t in_gap = 0;                // photos whose mark lies in a gap of a trajectory
     // One line for each matched photo whose mark has no row: "NAME: its mark N at TIME was not
-    // solved".
+    // solved", or for a trajectory "NAME: its mark N at TIME lies in a gap of the trajectory: WHY".
     std::vector<std::string> unsolved;
 };
 

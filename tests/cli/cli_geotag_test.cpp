@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 #ifndef _WIN32
@@ -274,9 +276,9 @@ TEST_P(GeotagStops, WithAWarningAndWritesNothing) {
     EXPECT_EQ(read_bytes(folder / "ref.csv"), "older\n");
 }
 
-std::string trajectory(int rows, std::chrono::milliseconds step, int gap_every) {
+std::string trajectory(int rows, std::chrono::milliseconds step, int gap_every, int hour = 10) {
     std::string text = pos_header();
-    date_time at = make_date_time(2024, 9, 12, 10, 0, 0, 0);
+    date_time at = make_date_time(2024, 9, 12, hour, 0, 0, 0);
     for (int i = 0; i < rows; ++i, at += step)
         if (gap_every == 0 || i % gap_every != 0) text += pos_row(at, 0);
     return text;
@@ -291,14 +293,87 @@ INSTANTIATE_TEST_SUITE_P(
                       pos_header() + pos_row(make_date_time(2024, 9, 13, 10, 0, 5, 123456), 1) +
                           pos_row(make_date_time(2024, 9, 13, 10, 0, 7, 124000), 2),
                       ": none of its 2 rows (2024-09-13 10:00:05.123000 to "},
-        stopping_case{"five_hertz_trajectory", trajectory(2000, std::chrono::milliseconds(200), 0),
-                      "holds 2000 rows, one every 0.2 s, for 20 time marks: it looks like a "
-                      "whole trajectory"},
-        stopping_case{"one_hertz_trajectory_with_gaps",
-                      trajectory(80, std::chrono::milliseconds(1000), 9),
-                      "one every 1.0 s, for 20 time marks: it looks like a whole trajectory, not "
-                      "the positions at the time marks. RTKLIB's demo5 builds"}),
+        stopping_case{"trajectory_of_another_hour",
+                      trajectory(2000, std::chrono::milliseconds(200), 0, 12),
+                      "holds a trajectory of 2000 rows, one every 0.2 s (2024-09-12 "
+                      "12:00:00.000000 to 2024-09-12 12:06:39.800000), and no photo matched with "
+                      "a time mark between two of its epochs"}),
     [](const ::testing::TestParamInfo<stopping_case>& info) { return info.param.name; });
+
+// A whole trajectory in place of the positions at the marks: each photo gets the position
+// between the epochs around its mark (the latitude grows with time, a line interpolation keeps),
+// or is named with the gap its mark lies in, when an epoch is missing within 1.5 intervals.
+TEST(GeotagTrajectory, EachPhotoGetsThePositionBetweenTheEpochsAroundItsMark) {
+    using namespace std::chrono;
+    const struct {
+        milliseconds step;
+        int gap_every; // every so many epochs one is missing
+    } cases[] = {{milliseconds(200), 0}, {milliseconds(1000), 4}, {milliseconds(500), 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step.count());
+        temp_folder folder;
+        const made_flight flight = make_flight(folder.path(), small_plan());
+        const date_time base = flight.mark_times.front() - seconds(5);
+        const auto latitude_at = [&](date_time t) {
+            return 47.0 + double((t - base).count()) * 1e-12;
+        };
+        std::string text = pos_header();
+        std::set<long long> present;
+        int rows = 0;
+        for (long long i = 0; base + c.step * i < flight.mark_times.back() + seconds(5); ++i) {
+            if (c.gap_every != 0 && i % c.gap_every == 2) continue;
+            present.insert(i);
+            char row[200];
+            std::snprintf(row, sizeof row,
+                          "%s   %.9f    8.540196806   500.0000   1  12   0.0071   0.0072   "
+                          "0.0113   0.0000   0.0000   0.0000   0.00    9.9\n",
+                          pos_time_text(base + c.step * i).c_str(), latitude_at(base + c.step * i));
+            text += row;
+            ++rows;
+        }
+        write_bytes(flight.positions, text);
+        const cli_result result = run_cli_with(
+            {"--geotag", flight.positions, "--photos", flight.photos, flight.observation});
+        ASSERT_NE(result.status, cli_failed) << result.err;
+        const std::map<std::string, double> placed = latitudes_of(result.out);
+        std::size_t in_gap = 0;
+        for (std::size_t n = 0; n < flight.mark_times.size(); ++n) {
+            const date_time t = flight.mark_times[n];
+            const std::string& photo = flight.photo_name[n];
+            // The written epochs either side of the mark: a gap when one lies more than 1.5
+            // intervals away.
+            const long long before = (t - base) / c.step;
+            const auto after = present.upper_bound(before);
+            const auto at_or_before = std::prev(after);
+            const bool gap = after == present.end() ||
+                             (t - (base + c.step * *at_or_before)) * 2 > c.step * 3 ||
+                             ((base + c.step * *after) - t) * 2 > c.step * 3;
+            const auto row = placed.find(photo);
+            if (gap) {
+                ++in_gap;
+                EXPECT_EQ(row, placed.end()) << photo;
+                EXPECT_NE(result.err.find(photo + ": its mark " + std::to_string(n + 1) + " at "),
+                          std::string::npos)
+                    << result.err;
+                continue;
+            }
+            ASSERT_NE(row, placed.end()) << photo << "\n" << result.err;
+            EXPECT_NEAR(row->second, latitude_at(t), 2e-9) << photo;
+        }
+        EXPECT_EQ(c.gap_every == 0, in_gap == 0);
+        char interval[16];
+        std::snprintf(interval, sizeof interval, "%.1f", double(c.step.count()) / 1000.0);
+        EXPECT_NE(result.err.find(flight.positions + ": a trajectory of " + std::to_string(rows) +
+                                  " rows, one every " + interval +
+                                  " s: " + std::to_string(placed.size()) +
+                                  " photos placed between its epochs, " + std::to_string(in_gap) +
+                                  " in its gaps\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("lies at no time mark"), std::string::npos) << result.err;
+        EXPECT_EQ(result.status, in_gap == 0 ? cli_finished : cli_warning) << result.err;
+    }
+}
 
 TEST(GeotagUsage, WhatDoesNotGoWithItIsBadUsageThatSaysWhy) {
     temp_folder folder;
@@ -353,8 +428,8 @@ TEST(GeotagUsage, AFileThatIsNoPositionFileSaysWhatItExpects) {
 // On a real receiver file positioned by RTKLIB: marks at some of the solved epochs, 0.4 ms after
 // the time rnx2rtkp writes (to the millisecond), a photo for each, and a positioning result made
 // of rnx2rtkp's own rows at the marks, one of them left out as RTKLIB leaves out an event it
-// cannot solve. The whole trajectory is recognised as one.
-TEST(GeotagRealData, RnxToRtkpRowsGoToTheirOwnPhotosAndTheTrajectoryIsNamed) {
+// cannot solve. The whole trajectory places every photo.
+TEST(GeotagRealData, RnxToRtkpRowsGoToTheirOwnPhotosAndTheTrajectoryPlacesThemAll) {
 #ifdef _WIN32
     GTEST_SKIP() << "rnx2rtkp is not run on Windows";
 #else
@@ -379,8 +454,16 @@ TEST(GeotagRealData, RnxToRtkpRowsGoToTheirOwnPhotosAndTheTrajectoryIsNamed) {
     std::filesystem::create_directory(folder / "photos");
     std::string events = header;
     std::vector<std::string> latitude_of_photo; // "" for the photo whose mark was not solved
+    std::vector<double> row_latitude;           // of every photo's row in the trajectory
+    std::vector<bool> next_epoch_near;          // the row after lies within 1.5 intervals (22.5 s)
     for (std::size_t i = 10; i < row_lines.size(); i += 25) {
         const position_row row = parse_position_text(header + row_lines[i], "ceda.pos").front();
+        row_latitude.push_back(row.latitude);
+        next_epoch_near.push_back(
+            i + 1 < row_lines.size() &&
+            (parse_position_text(header + row_lines[i + 1], "ceda.pos").front().time - row.time) *
+                    2 <=
+                std::chrono::seconds(45));
         const date_time mark = row.time + std::chrono::microseconds(400);
         const date_time epoch = row.time + std::chrono::microseconds(500) -
                                 (row.time + std::chrono::microseconds(500)).time_since_epoch() %
@@ -441,13 +524,35 @@ TEST(GeotagRealData, RnxToRtkpRowsGoToTheirOwnPhotosAndTheTrajectoryIsNamed) {
     }
     EXPECT_NE(result.err.find("IMG_0003.JPG: its mark 3 at "), std::string::npos) << result.err;
 
+    // The whole trajectory gives each photo, the third too, the position between the epochs
+    // around its mark: 0.4 ms after an epoch of a receiver that stands still, that epoch's
+    // place (within a millimetre, some 1e-8 degrees); or, where the epoch after is missing
+    // (single-point positioning leaves many out), names the gap.
     const cli_result whole = run_cli_with({"--geotag", trajectory, "--photos", folder / "photos",
                                            "-o", folder / "ref.csv", folder / "ceda.obs"});
-    EXPECT_EQ(whole.status, cli_warning);
-    EXPECT_NE(whole.err.find("one every 15.0 s, for " + std::to_string(latitude_of_photo.size()) +
-                             " time marks: it looks like a whole trajectory"),
+    const auto near = std::size_t(std::count(next_epoch_near.begin(), next_epoch_near.end(), true));
+    ASSERT_GT(near, 3u);
+    EXPECT_EQ(whole.status, near == row_latitude.size() ? cli_finished : cli_warning) << whole.err;
+    EXPECT_NE(whole.err.find(": a trajectory of " + std::to_string(row_lines.size()) +
+                             " rows, one every 15.0 s: " + std::to_string(near) +
+                             " photos placed between its epochs, " +
+                             std::to_string(row_latitude.size() - near) + " in its gaps\n"),
               std::string::npos)
         << whole.err;
-    EXPECT_FALSE(exists(folder / "ref.csv"));
+    const std::map<std::string, double> interpolated = latitudes_of(read_bytes(folder / "ref.csv"));
+    EXPECT_EQ(interpolated.size(), near) << whole.err;
+    for (std::size_t photo = 1; photo <= row_latitude.size(); ++photo) {
+        char name[20];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", int(photo));
+        if (next_epoch_near[photo - 1]) {
+            ASSERT_TRUE(interpolated.count(name)) << name;
+            EXPECT_NEAR(interpolated.at(name), row_latitude[photo - 1], 1e-8) << name;
+        } else {
+            EXPECT_NE(
+                whole.err.find(std::string(name) + ": its mark " + std::to_string(photo) + " at "),
+                std::string::npos)
+                << whole.err;
+        }
+    }
 #endif
 }

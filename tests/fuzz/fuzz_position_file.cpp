@@ -1,9 +1,14 @@
-// Reading a position file: any text either fails with a one-line description that names the file,
-// or gives at most one row per line that is no comment, each with a latitude and longitude that
-// exist; the one-pass reader hands over the same rows, each with a later line than the one before.
+// Reading a position file in any of its layouts (degrees, degrees/minutes/seconds, x/y/z ECEF;
+// GPS time, UTC or JST; dates or weeks and seconds; any separator): any text either fails with a
+// one-line description that names the file, or gives at most one row per line that is no comment,
+// each with a latitude and longitude that exist, finite x/y/z where the file wrote them and
+// deviations that are numbers; the one-pass reader hands over the same rows, each with a later
+// line than the one before; the trajectory sampler gives each exposure a position between rows
+// that exist, or a gap.
 
 #include "fuzz_check.hpp"
 #include "position_file.hpp"
+#include "trajectory_sampler.hpp"
 
 #include <cmath>
 #include <string>
@@ -46,5 +51,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(std::isfinite(row.latitude) && std::abs(row.latitude) <= 90.0 &&
                     std::isfinite(row.longitude) && std::abs(row.longitude) <= 180.0,
                 "a row with no such place");
+    for (const position_row& row : rows) {
+        require(!row.ecef || (std::isfinite(row.ecef->x) && std::isfinite(row.ecef->y) &&
+                              std::isfinite(row.ecef->z)),
+                "an x/y/z that is no number");
+        require(std::isfinite(row.sdn) && std::isfinite(row.sde) && std::isfinite(row.sdu),
+                "a deviation that is no number");
+    }
+    // Exposures at each row and between the first two: each gets a position or a gap, never
+    // both, and a position only at its own time.
+    std::vector<date_time> exposures;
+    for (std::size_t i = 0; i < rows.size() && i < 64; ++i)
+        exposures.push_back(rows[i].time);
+    if (rows.size() > 1) exposures.push_back(rows[0].time + (rows[1].time - rows[0].time) / 2);
+    trajectory_sampler sampler(exposures);
+    for (const position_row& row : rows)
+        sampler.add(row);
+    const std::vector<exposure_fix> fixes = sampler.finish();
+    require(fixes.size() == exposures.size(), "not one answer per exposure");
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        require(bool(fixes[i].position) == (fixes[i].gap == trajectory_gap::none),
+                "a position and a gap, or neither");
+        if (fixes[i].position) require(fixes[i].position->row.time == exposures[i], "another time");
+    }
     return 0;
 }

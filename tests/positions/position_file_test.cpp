@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -107,6 +108,128 @@ INSTANTIATE_TEST_SUITE_P(
                                                          "2014/10/31 20:32:45.25" + second_values}),
     [](const ::testing::TestParamInfo<readable_case>& info) { return info.param.name; });
 
+// One epoch of shared/realdata's trimble_r8_302.14o as rnx2rtkp 2.4.3 writes it in each layout:
+// every one gives the same time and, to the decimals it writes, the same place.
+struct layout_case {
+    const char* name;
+    std::string text;
+    double metres; // how far the place may lie from the degrees' one
+};
+
+void PrintTo(const layout_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PositionLayout : public ::testing::TestWithParam<layout_case> {};
+
+const char* const degrees_row = "2014/10/31 20:32:30.000   30.383832514  -97.725077929   "
+                                "252.4721   5   4  22.0482  17.7010  44.5624   9.1519  22.1861  "
+                                "28.6883   0.00    0.0\n";
+
+TEST_P(PositionLayout, GivesTheSameTimeAndPlace) {
+    const position_row degrees = parse_position_text(calendar_header + degrees_row, "x.pos").at(0);
+    const std::vector<position_row> rows = parse_position_text(GetParam().text, "x.pos");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].time, degrees.time);
+    const ecef_point a = ecef_of(rows[0]), b = ecef_of(degrees);
+    EXPECT_LE(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), GetParam().metres);
+    EXPECT_EQ(rows[0].quality, 5);
+    EXPECT_EQ(rows[0].satellites, 4);
+    // sdx..sdzx rotated into north/east/up give what RTKLIB writes for the same epoch.
+    EXPECT_NEAR(rows[0].sdn, 22.0482, 2e-3);
+    EXPECT_NEAR(rows[0].sde, 17.7010, 2e-3);
+    EXPECT_NEAR(rows[0].sdu, 44.5624, 2e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Position, PositionLayout,
+    ::testing::Values(
+        layout_case{"degrees_week_seconds",
+                    week_header + "1816 505950.000   30.383832514  -97.725077929   252.4721   5   "
+                                  "4  22.0482  17.7010  44.5624   9.1519  22.1861  28.6883   "
+                                  "0.00    0.0\n",
+                    0.0},
+        layout_case{"degrees_minutes_seconds",
+                    "%  GPST            latitude(d'\")   longitude(d'\")  height(m)   Q  ns   "
+                    "sdn(m)   sde(m)   sdu(m)  sdne(m)  sdeu(m)  sdue(m) age(s)  ratio\n"
+                    "1816 505950.000   30 23 01.79705  -97 43 30.28054   252.4721   5   4  "
+                    "22.0482  17.7010  44.5624   9.1519  22.1861  28.6883   0.00    0.0\n",
+                    0.0005},
+        layout_case{"degrees_minutes_seconds_semicolons_date",
+                    "%  GPST                ;   latitude(d'\");  longitude(d'\"); height(m);  Q; "
+                    "ns;  sdn(m);  sde(m);  sdu(m); sdne(m); sdeu(m); sdue(m);age(s); ratio\n"
+                    "2014/10/31 20:32:30.000;  30;23;01.79705; -97;43;30.28054;  252.4721;  5;  "
+                    "4; 22.0482; 17.7010; 44.5624;  9.1519; 22.1861; 28.6883;  0.00;   0.0\n",
+                    0.0005},
+        layout_case{"ecef",
+                    "%  GPST              x-ecef(m)      y-ecef(m)      z-ecef(m)   Q  ns   sdx(m)"
+                    "   sdy(m)   sdz(m)  sdxy(m)  sdyz(m)  sdzx(m) age(s)  ratio\n"
+                    "1816 505950.000   -740260.7276  -5457096.4669   3207279.2902   5   4  "
+                    "14.8931  31.2326  39.8495 -17.1007 -33.0131  13.2784   0.00    0.0\n",
+                    0.001},
+        layout_case{"ecef_commas_date",
+                    "%  GPST                ,     x-ecef(m),     y-ecef(m),     z-ecef(m),  Q, ns,"
+                    "  sdx(m),  sdy(m),  sdz(m), sdxy(m), sdyz(m), sdzx(m),age(s), ratio\n"
+                    "2014/10/31 20:32:30.000,  -740260.7276, -5457096.4669,  3207279.2902,  5,  "
+                    "4, 14.8931, 31.2326, 39.8495,-17.1007,-33.0131, 13.2784,  0.00,   0.0\n",
+                    0.001},
+        layout_case{"utc_date",
+                    "%  UTC                   latitude(deg) longitude(deg)  height(m)   Q  ns   "
+                    "sdn(m)   sde(m)   sdu(m)  sdne(m)  sdeu(m)  sdun(m) age(s)  ratio\n"
+                    "2014/10/31 20:32:14.000   30.383832514  -97.725077929   252.4721   5   4  "
+                    "22.0482  17.7010  44.5624   9.1519  22.1861  28.6883   0.00    0.0\n",
+                    0.0},
+        layout_case{"utc_week_seconds_ecef",
+                    "%  UTC               x-ecef(m)      y-ecef(m)      z-ecef(m)   Q  ns   sdx(m)"
+                    "   sdy(m)   sdz(m)  sdxy(m)  sdyz(m)  sdzx(m) age(s)  ratio\n"
+                    "1816 505934.000   -740260.7276  -5457096.4669   3207279.2902   5   4  "
+                    "14.8931  31.2326  39.8495 -17.1007 -33.0131  13.2784   0.00    0.0\n",
+                    0.001},
+        layout_case{"jst_date",
+                    "%  JST                   latitude(deg) longitude(deg)  height(m)   Q  ns   "
+                    "sdn(m)   sde(m)   sdu(m)\n"
+                    "2014/11/01 05:32:14.000   30.383832514  -97.725077929   252.4721   5   4  "
+                    "22.0482  17.7010  44.5624\n",
+                    0.0},
+        layout_case{"no_decimals",
+                    "%  GPST       latitude(deg) longitude(deg)  height(m)   Q  ns   sdn(m)   "
+                    "sde(m)   sdu(m)  sdne(m)  sdeu(m)  sdun(m) age(s)  ratio\n"
+                    "1816 505950   30.383832514  -97.725077929   252.4721   5   4  22.0482  "
+                    "17.7010  44.5624   9.1519  22.1861  28.6883   0.00    0.0\n",
+                    0.0},
+        layout_case{"nine_decimals_rounded_to_microseconds",
+                    week_header + "1816 505950.000000400   30.383832514  -97.725077929   "
+                                  "252.4721   5   4  22.0482  17.7010  44.5624   9.1519  "
+                                  "22.1861  28.6883   0.00    0.0\n",
+                    0.0}),
+    [](const ::testing::TestParamInfo<layout_case>& info) { return info.param.name; });
+
+// Within a degree of the equator or the meridian the sign is the degrees' own: "-0 30 ...".
+TEST(PositionFile, DegreesMinutesSecondsKeepTheSignOfMinusZero) {
+    const auto rows =
+        parse_position_text("%  GPST  latitude(d'\") longitude(d'\") height(m) Q ns sdn(m) "
+                            "sde(m) sdu(m)\n1816 505950.000 -0 30 00.00000 -0 15 36.00000 "
+                            "10.0 1 9 0.01 0.01 0.02\n",
+                            "x.pos");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].latitude, -0.5);
+    EXPECT_DOUBLE_EQ(rows[0].longitude, -0.26);
+}
+
+// Without sdxy..sdzx, an ECEF row's deviations cannot be rotated: each is the largest.
+TEST(PositionFile, EcefWithoutCovariancesTakesTheLargestDeviation) {
+    const auto rows = parse_position_text(
+        "%  GPST  x-ecef(m) y-ecef(m) z-ecef(m) Q ns sdx(m) sdy(m) sdz(m)\n"
+        "1816 505950.000 -740260.7276 -5457096.4669 3207279.2902 1 9 0.01 0.03 0.02\n",
+        "x.pos");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].sdn, 0.03);
+    EXPECT_EQ(rows[0].sde, 0.03);
+    EXPECT_EQ(rows[0].sdu, 0.03);
+    ASSERT_TRUE(rows[0].ecef);
+    EXPECT_EQ(rows[0].ecef->x, -740260.7276);
+}
+
 TEST(PositionFile, NoRowsIsNoPositions) {
     EXPECT_TRUE(parse_position_text(comment_lines + calendar_header, "x.pos").empty());
 }
@@ -135,28 +258,19 @@ TEST_P(RefusedPositionFile, SaysWhatTheFileIs) {
 INSTANTIATE_TEST_SUITE_P(
     Position, RefusedPositionFile,
     ::testing::Values(
-        refused_case{"ecef",
-                     "%  GPST              x-ecef(m)      y-ecef(m)      z-ecef(m)   Q  ns\n",
-                     "x_events.pos: a position file of x/y/z ECEF positions; only "
-                     "latitude/longitude/height in degrees can be read (rnx2rtkp without -e, -a "
-                     "or -g)"},
-        refused_case{"degrees_minutes_seconds",
-                     "%  GPST            latitude(d'\")   longitude(d'\")  height(m)   Q  ns\n",
-                     "x_events.pos: a position file of latitude/longitude in degrees, minutes and "
-                     "seconds; only latitude/longitude/height in degrees can be read (rnx2rtkp "
-                     "without -e, -a or -g)"},
         refused_case{"east_north_up",
                      "%  GPST          e-baseline(m)  n-baseline(m)  u-baseline(m)   Q  ns\n",
-                     "x_events.pos: a position file of east/north/up baselines; only "
-                     "latitude/longitude/height in degrees can be read (rnx2rtkp without -e, -a "
-                     "or -g)"},
-        refused_case{"utc_times",
-                     "%  UTC           latitude(deg) longitude(deg)  height(m)   Q  ns   sdn(m)   "
-                     "sde(m)   sdu(m)\n",
-                     "x_events.pos: a position file with times in UTC, not GPS time (rnx2rtkp "
-                     "without -u)"},
+                     "x_events.pos: a position file of east/north/up baselines, which give no "
+                     "place: rnx2rtkp without -a (rtkpost: Solution Format Lat/Lon/Height or "
+                     "X/Y/Z-ECEF, not E/N/U-Baseline)"},
+        refused_case{"unknown_columns", "%  GPST  lat(deg) lon(deg) h(m) Q ns\n",
+                     "x_events.pos: a position file of columns 'lat(deg)...', not one of "
+                     "RTKLIB's (rnx2rtkp with its default latitude/longitude/height, -g or -e; "
+                     "rtkpost with the Solution Format Lat/Lon/Height or X/Y/Z-ECEF)"},
         refused_case{"nmea", "$GNGGA,203214.00,3023.0299508,N,09743.5046757,W,1,04*60\n",
-                     "x_events.pos, line 1: NMEA sentences, not a position file"},
+                     "x_events.pos, line 1: NMEA sentences, not a position file: rnx2rtkp "
+                     "without -n (rtkpost: Solution Format Lat/Lon/Height or X/Y/Z-ECEF, not "
+                     "NMEA0183)"},
         refused_case{"no_column_header", comment_lines + "2014/10/31 20:32:30.000" + first_values,
                      "x_events.pos, line 5: a row before the '%  GPST  latitude(deg) ...' column "
                      "header: not a position file of RTKLIB (such as NAME_events.pos, the "
@@ -215,6 +329,57 @@ INSTANTIATE_TEST_SUITE_P(
                      "2014/10/31 20:32:45.000 90.5 -97.72 252.4 1 14 0.01 0.01 0.02 0 0 0 1.2 3",
                      "latitude or longitude out of range"}),
     [](const ::testing::TestParamInfo<bad_row_case>& info) { return info.param.name; });
+
+struct bad_layout_row_case {
+    const char* name;
+    std::string text; // a column header and one row, on line 2
+    const char* reason;
+};
+
+void PrintTo(const bad_layout_row_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadLayoutRow : public ::testing::TestWithParam<bad_layout_row_case> {};
+
+TEST_P(BadLayoutRow, NamesTheFileAndLine) {
+    try {
+        parse_position_text(GetParam().text, "x.pos");
+        FAIL() << "read without a failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("x.pos, line 2: not a position row (") + GetParam().reason + ")");
+    }
+}
+
+const std::string dms_header = "%  GPST  latitude(d'\") longitude(d'\") height(m) Q ns sdn(m) "
+                               "sde(m) sdu(m)\n";
+const std::string ecef_header = "%  GPST  x-ecef(m) y-ecef(m) z-ecef(m) Q ns sdx(m) sdy(m) "
+                                "sdz(m) sdxy(m) sdyz(m) sdzx(m)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Position, BadLayoutRow,
+    ::testing::Values(
+        bad_layout_row_case{"minutes_past_sixty",
+                            dms_header + "1816 1.0 30 61 01.0 -97 43 30.2 252.4 1 9 0.1 0.1 0.1\n",
+                            "no degrees, minutes and seconds for latitude"},
+        bad_layout_row_case{"degrees_with_a_fraction",
+                            dms_header + "1816 1.0 30 1 01.0 -97.5 43 30.2 252.4 1 9 0.1 0.1 0.1\n",
+                            "no degrees, minutes and seconds for longitude"},
+        bad_layout_row_case{"angle_in_one_field",
+                            dms_header + "1816 1.0 30.38 -97.72 252.4 1 9 0.1 0.1 0.1\n",
+                            "expected the time and 8 columns"},
+        bad_layout_row_case{"earths_centre", ecef_header + "1816 1.0 0 0 0 1 9 0.1 0.1 0.1 0 0 0\n",
+                            "x/y/z far from the earth's surface"},
+        bad_layout_row_case{"covariance_not_a_number",
+                            ecef_header + "1816 1.0 -740260.7 -5457096.4 3207279.2 1 9 0.1 0.1 "
+                                          "0.1 0 x 0\n",
+                            "no number for the x/y/z covariance"},
+        bad_layout_row_case{"utc_before_gps_time",
+                            "%  UTC latitude(deg) longitude(deg) height(m) Q ns sdn(m) sde(m) "
+                            "sdu(m)\n1979/12/31 00:00:00.000 30.3 -97.7 252.4 1 9 0.1 0.1 0.1\n",
+                            "a UTC time before GPS time began"}),
+    [](const ::testing::TestParamInfo<bad_layout_row_case>& info) { return info.param.name; });
 
 TEST(PositionFile, FileThatIsNotThereIsNamed) {
     temp_folder folder;
@@ -325,13 +490,40 @@ TEST(PositionFile, ReadsWhatRnx2rtkpWrites) {
     write_bytes(folder / "read.pos", calendar);
     EXPECT_EQ(read_position_file(folder / "read.pos").size(), rows.size());
 
-    const std::pair<std::vector<std::string>, const char*> refused[] = {
-        {{"-e"}, "x/y/z ECEF"}, {{"-g"}, "minutes and seconds"}, {{"-u"}, "times in UTC"}};
-    for (const auto& [options, words] : refused) {
-        write_bytes(folder / "other.pos", rnx2rtkp_output(folder, options));
+    // Every other layout gives the same times and, to the decimals it writes, the same places
+    // (DMS to 0.00001", some 0.3 mm; x/y/z and degrees to 0.1 mm): within a millimetre.
+    const std::vector<std::string> layouts[] = {{"-e"},
+                                                {"-g"},
+                                                {"-u"},
+                                                {"-e", "-u", "-t"},
+                                                {"-g", "-s", ";"},
+                                                {"-e", "-s", ",", "-d", "0"}};
+    for (const auto& options : layouts) {
+        std::string flags;
+        for (const std::string& o : options)
+            flags += o + " ";
+        const auto other = parse_position_text(rnx2rtkp_output(folder, options), "other.pos");
+        ASSERT_EQ(other.size(), rows.size()) << flags;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (options.back() != "0") {
+                EXPECT_EQ(other[i].time, rows[i].time) << flags << i;
+            }
+            const ecef_point a = ecef_of(other[i]), b = ecef_of(rows[i]);
+            EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 1e-3) << flags << i;
+            // x/y/z's covariance rotated gives RTKLIB's own north/east/up deviations.
+            EXPECT_NEAR(other[i].sdn, rows[i].sdn, 2e-4 + rows[i].sdn * 1e-4) << flags << i;
+            EXPECT_NEAR(other[i].sde, rows[i].sde, 2e-4 + rows[i].sde * 1e-4) << flags << i;
+            EXPECT_NEAR(other[i].sdu, rows[i].sdu, 2e-4 + rows[i].sdu * 1e-4) << flags << i;
+        }
+    }
+    // Baselines and NMEA name the flag to leave out.
+    const std::pair<const char*, const char*> refused[] = {{"-a", "rnx2rtkp without -a"},
+                                                           {"-n", "rnx2rtkp without -n"}};
+    for (const auto& [option, words] : refused) {
+        write_bytes(folder / "other.pos", rnx2rtkp_output(folder, {option}));
         try {
             read_position_file(folder / "other.pos");
-            ADD_FAILURE() << options.front() << " read without a failure";
+            ADD_FAILURE() << option << " read without a failure";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("other.pos"), std::string::npos) << e.what();
