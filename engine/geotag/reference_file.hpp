@@ -1,17 +1,30 @@
 #pragma once
 
+#include "geodesy.hpp"
 #include "position_file.hpp"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessivane::geotag {
 
-// A photo's file name and the position solved at its mark, if any.
+// A photo's file name and the position solved at its mark, if any: the antenna's, or the
+// camera's once an offset is applied.
 struct photo_position {
+    photo_position() = default;
+    photo_position(std::string photo_name, std::optional<positions::position_row> row,
+                   std::optional<std::size_t> mark = {},
+                   std::optional<positions::ned_vector> applied = {})
+        : name(std::move(photo_name)), position(std::move(row)), mark_index(mark), offset(applied) {
+    }
+
     std::string name;
     std::optional<positions::position_row> position;
+    std::optional<std::size_t> mark_index; // its mark in the report's marks, where it has one
+    // The offset from the antenna to the camera applied to the position, metres.
+    std::optional<positions::ned_vector> offset;
 };
 
 // A CSV reference file: a header row, then per placed photo its name, latitude and longitude
