@@ -2,6 +2,7 @@
 
 #include "atomic_file.hpp"
 #include "camera_placement.hpp"
+#include "derived_paths.hpp"
 #include "geotag_output.hpp"
 #include "geotag_writing.hpp"
 #include "line_ends.hpp"
@@ -13,6 +14,7 @@
 #include "photo_report.hpp"
 #include "photogrammetry_files.hpp"
 #include "photos_after_run.hpp"
+#include "xmp_attitude.hpp"
 
 #include <filesystem>
 #include <stdexcept>
@@ -66,8 +68,9 @@ std::string match_with_mrk(const geotag_request& request, photo_report& report,
                            camera_inputs& inputs) {
     mrk_exposures exposures = read_mrk_exposures(request.observation);
     if (exposures.warning) return *exposures.warning;
-    report = match_photos_with_marks(metadata::read_photo_folder(path_of(request.photos_folder)),
-                                     std::move(exposures.marks));
+    report = match_photos_with_marks(
+        metadata::read_photo_folder(path_of(without_line_breaks(request.photos_folder))),
+        std::move(exposures.marks));
     inputs.from_mrk = true;
     inputs.offset_at_mark = std::move(exposures.offsets);
     return {};
@@ -121,6 +124,12 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
     photo_report report;
     camera_inputs cameras;
     cameras.arm = request.arm;
+    cameras.attitude_of = [&](const std::string& name) -> std::optional<body_attitude> {
+        const auto attitude = metadata::read_photo_attitude(
+            path_of(without_line_breaks(request.photos_folder)) / path_of(name));
+        if (!attitude) return std::nullopt;
+        return body_attitude{attitude->yaw, attitude->pitch, attitude->roll};
+    };
     if (from_mrk) {
         outcome.warning = match_with_mrk(request, report, cameras);
         if (!outcome.warning.empty()) {
