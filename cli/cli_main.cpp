@@ -25,9 +25,11 @@ constexpr const char* usage_text =
     "                     [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --list [-t MS] [-f FILE] [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --photos DIR [--list] [-t MS] [-f FILE] [--record-time SCALE] OBSFILE\n"
-    "       tessivane-cli --geotag EVENTS.pos --photos DIR [--format csv|odm|kml] [-o FILE] "
-    "OBSFILE\n"
-    "       tessivane-cli --geotag EVENTS.pos --photos DIR --format exif -o FOLDER OBSFILE\n"
+    "       tessivane-cli --geotag EVENTS.pos --photos DIR [--format FORMAT] [-o FILE]\n"
+    "                     [--lever-arm F,R,D] OBSFILE\n"
+    "       tessivane-cli --geotag EVENTS.pos --photos DIR [--format FORMAT] [-o FILE] "
+    "Timestamp.MRK\n"
+    "       tessivane-cli --geotag EVENTS.pos --photos DIR --format exif -o FOLDER SOURCE\n"
     "       tessivane-cli --help | --version\n";
 
 constexpr const char* help_text =
@@ -61,9 +63,21 @@ constexpr const char* help_text =
     "                            file for photogrammetry, each photo with the row of the\n"
     "                            positioning result at its own mark's time (RTKLIB demo5's\n"
     "                            NAME_events.pos, latitude/longitude/height); a photo whose mark\n"
-    "                            was not solved is named and left out\n"
+    "                            was not solved is named and left out. Given a DJI RTK drone's\n"
+    "                            Timestamp.MRK instead (the one -f put into the positioned file),\n"
+    "                            the photos pair with its events by photo number and each moves\n"
+    "                            from the antenna to the camera by its line's offset (mm N,E,V)\n"
+    "      --lever-arm F,R,D     with --geotag and an observation file: the camera of a hot-shoe\n"
+    "                            rig lies FORWARD,RIGHT,DOWN metres from the antenna in the\n"
+    "                            drone's frame; turned by each photo's XMP flight attitude (DJI\n"
+    "                            FlightYaw/Pitch/RollDegree); a photo without one is named and\n"
+    "                            placed at the antenna. Heights are ellipsoidal in every output\n"
     "      --format FORMAT       what --geotag writes: csv, a reference file with a header row\n"
-    "                            (default); odm, OpenDroneMap's geo.txt; kml, a KML file of the\n"
+    "                            (default; the offset applied and the height's reference last);\n"
+    "                            pix4d, PIX4Dmatic's image geolocation file; metashape, a CSV for\n"
+    "                            Metashape's Import Reference; odm, OpenDroneMap's geo.txt; kml, "
+    "a\n"
+    "                            KML file of the\n"
     "                            photo positions (name, position, mark, residual, status) for\n"
     "                            Google Earth or QGIS; exif, a geotagged copy of every photo that\n"
     "                            got a position, into the folder given with -o: the Exif GPS\n"
@@ -90,7 +104,7 @@ struct cli_options {
     bool offset_given = false, record_time_given = false;
     std::string photos_folder;
     std::optional<geotag::geotag_request> geotag;
-    std::optional<std::string> format, output;
+    std::optional<std::string> format, output, lever_arm;
 };
 
 // Reads "-x VALUE", "--name VALUE" and "--name=VALUE"; the value may begin with a minus sign.
@@ -151,11 +165,16 @@ void check_geotag_options(const cli_options& options) {
         throw std::invalid_argument(
             "--geotag needs the observation file that was positioned (OBSFILE): its time marks "
             "pair the photos with the rows of " +
-            options.geotag->positions + ", which leaves out every mark RTKLIB did not solve");
+            options.geotag->positions +
+            ", which leaves out every mark RTKLIB did not solve; or the DJI Timestamp.MRK whose "
+            "events it holds");
     if (options.files.size() > 1)
-        throw std::invalid_argument("--geotag takes one observation file");
+        throw std::invalid_argument("--geotag takes one observation file or MRK file");
+    if (options.lever_arm && is_mrk_path(options.files.front()))
+        throw std::invalid_argument("--lever-arm does not go with an MRK file: its camera "
+                                    "offsets already lead from the antenna to the camera");
     const std::string format = options.format.value_or("csv");
-    if (format != "csv" && format != "odm" && format != "kml" && format != "exif")
+    if (!geotag::is_geotag_format(format))
         throw std::invalid_argument(geotag::format_choice_text(format));
     if (format == "exif" && (!options.output || *options.output == "-" || options.output->empty()))
         throw std::invalid_argument(geotag::copy_folder_needed_text);
@@ -187,6 +206,8 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
             options.geotag->positions = *positions;
         } else if (auto format = option_value(args, i, "--format", "--format")) {
             options.format = *format;
+        } else if (auto arm = option_value(args, i, "--lever-arm", "--lever-arm")) {
+            options.lever_arm = *arm;
         } else if (auto output = option_value(args, i, "-o", "--output")) {
             options.output = *output;
         } else if (auto scale = option_value(args, i, "--record-time", "--record-time")) {
@@ -212,10 +233,12 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
         options.geotag->observation = options.files.front();
         options.geotag->format = options.format.value_or("csv");
         options.geotag->output = options.output.value_or("");
+        if (options.lever_arm) options.geotag->arm = geotag::parse_lever_arm(*options.lever_arm);
         return options;
     }
     if (options.format || options.output)
         throw std::invalid_argument("--format and --output go with --geotag");
+    if (options.lever_arm) throw std::invalid_argument("--lever-arm goes with --geotag");
     if (options.record_time_given && !options.inputs.flight_record_mode)
         throw std::invalid_argument("--record-time gives the time scale of a flight record: it "
                                     "goes with -f FILE");

@@ -28,7 +28,7 @@ int run_geotag(const geotag::geotag_request& request, const run_context& context
         return cli_warning;
     }
     if (request.output.empty() || request.output == "-") print(out, outcome.text);
-    print(err, outcome.summary + outcome.where + "\n");
+    print(err, outcome.summary + outcome.where + "\n" + outcome.cameras);
     return outcome.complete ? cli_finished : cli_warning;
 }
 

@@ -84,6 +84,30 @@ std::int64_t week_number(std::string_view field) {
     return capped_value(field.substr(1, field.size() - 2), week_limit);
 }
 
+// Millimetres before a comma and the axis letter: "-45,E".
+std::optional<double> millimetres(std::string_view field, char axis) {
+    if (field.size() < 3 || field.back() != axis || field[field.size() - 2] != ',')
+        return std::nullopt;
+    std::string_view number = field.substr(0, field.size() - 2);
+    const bool negative = number.front() == '-';
+    if (number.front() == '-' || number.front() == '+') number.remove_prefix(1);
+    const std::size_t dot = number.find('.');
+    const std::string_view whole = number.substr(0, dot);
+    const std::string_view decimals =
+        dot == std::string_view::npos ? std::string_view{} : number.substr(dot + 1);
+    // Up to 9 digits: a kilometre of offset is far past any drone.
+    if (!all_digits(whole) || whole.size() > 9 ||
+        (dot != std::string_view::npos && (!all_digits(decimals) || decimals.size() > 9)))
+        return std::nullopt;
+    double value = double(capped_value(whole, 999999999));
+    double scale = 0.1;
+    for (const char c : decimals) {
+        value += (c - '0') * scale;
+        scale /= 10;
+    }
+    return negative ? -value : value;
+}
+
 mrk_event read_mrk_line(std::string_view text, std::size_t line) {
     const std::vector<std::string_view> fields = leading_fields(text, 3);
     if (fields.size() < 3)
@@ -92,10 +116,21 @@ mrk_event read_mrk_line(std::string_view text, std::size_t line) {
     if (!all_digits(fields[0]))
         throw std::runtime_error("photo number is not a whole number: " + quoted(fields[0]));
     const microseconds into_week = seconds_of_week(fields[1]);
-    return {gps_week_time(week_number(fields[2]), into_week), std::string(fields[0]), line};
+    return {gps_week_time(week_number(fields[2]), into_week), std::string(fields[0]), line,
+            mrk_offset_of(text)};
 }
 
 } // namespace
+
+std::optional<mrk_camera_offset> mrk_offset_of(std::string_view line) {
+    const std::vector<std::string_view> fields = leading_fields(line, 6);
+    if (fields.size() < 6) return std::nullopt;
+    const auto north = millimetres(fields[3], 'N');
+    const auto east = millimetres(fields[4], 'E');
+    const auto down = millimetres(fields[5], 'V');
+    if (!north || !east || !down) return std::nullopt;
+    return mrk_camera_offset{*north, *east, *down};
+}
 
 bool is_mrk_path(std::string_view path) {
     const std::string_view name = file_name_of(path);

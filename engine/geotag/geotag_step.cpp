@@ -1,13 +1,20 @@
 #include "geotag_step.hpp"
 
 #include "atomic_file.hpp"
+#include "camera_placement.hpp"
+#include "derived_paths.hpp"
 #include "geotag_output.hpp"
 #include "geotag_writing.hpp"
 #include "line_ends.hpp"
+#include "mrk_exposures.hpp"
+#include "mrk_record.hpp"
 #include "native_path.hpp"
+#include "photo_folder.hpp"
 #include "photo_geotag.hpp"
 #include "photo_report.hpp"
+#include "photogrammetry_files.hpp"
 #include "photos_after_run.hpp"
+#include "xmp_attitude.hpp"
 
 #include <filesystem>
 #include <stdexcept>
@@ -19,6 +26,8 @@ namespace {
 // The name of a format for the summary.
 std::string format_name(const std::string& format) {
     if (format == "odm") return "OpenDroneMap's geo.txt";
+    if (format == "pix4d") return "PIX4D image geolocation file";
+    if (format == "metashape") return "Metashape reference file";
     if (format == "kml") return "KML";
     return "reference CSV";
 }
@@ -53,10 +62,26 @@ bool match_with_marks(const geotag_request& request, run_context context, photo_
     return process(view, context) != run_outcome::stopped_by_warning;
 }
 
+// The photos and the events of an MRK file, paired as a run's MRK pairing pairs them; the
+// events' camera offsets go to inputs. Why the events cannot be used, or empty.
+std::string match_with_mrk(const geotag_request& request, photo_report& report,
+                           camera_inputs& inputs) {
+    mrk_exposures exposures = read_mrk_exposures(request.observation);
+    if (exposures.warning) return *exposures.warning;
+    report = match_photos_with_marks(
+        metadata::read_photo_folder(path_of(without_line_breaks(request.photos_folder))),
+        std::move(exposures.marks));
+    inputs.from_mrk = true;
+    inputs.offset_at_mark = std::move(exposures.offsets);
+    return {};
+}
+
 // The reference file, or the KML file, of the photos that got a position.
 std::string reference_text(const geotag_request& request, const photo_report& report,
                            const geotag_result& result) {
     if (request.format == "odm") return odm_geo_text(result.positions);
+    if (request.format == "pix4d") return pix4d_geolocation_text(result.positions);
+    if (request.format == "metashape") return metashape_reference_text(result.positions);
     if (request.format == "kml")
         return photo_kml_text(kml_photos_of(report, result), folder_name(request.photos_folder));
     return reference_csv_text(result.positions);
@@ -65,19 +90,30 @@ std::string reference_text(const geotag_request& request, const photo_report& re
 } // namespace
 
 std::string format_choice_text(const std::string& format) {
-    return "--format must be csv, odm, kml or exif, not '" + format + "'";
+    return "--format must be csv, odm, kml, pix4d, metashape or exif, not '" + format + "'";
+}
+
+bool is_geotag_format(const std::string& format) {
+    for (const char* known : {"csv", "odm", "kml", "pix4d", "metashape", "exif"})
+        if (format == known) return true;
+    return false;
 }
 
 geotag_outcome geotag_step(const geotag_request& request, run_view& matching_view,
                            run_context context) {
     const bool copies = request.format == "exif";
-    if (!copies && request.format != "csv" && request.format != "odm" && request.format != "kml")
+    if (!is_geotag_format(request.format))
         throw std::invalid_argument(format_choice_text(request.format));
     const bool as_text = request.output.empty() || request.output == "-";
+    const bool from_mrk = is_mrk_path(request.observation);
+    if (from_mrk && request.arm)
+        throw std::invalid_argument("--lever-arm does not go with an MRK file: its camera "
+                                    "offsets already lead from the antenna to the camera");
+    const std::string source_role = from_mrk ? "the MRK file" : "the observation file";
     if (copies && as_text) throw std::invalid_argument(copy_folder_needed_text);
     if (!as_text) {
         refuse_output_over_inputs(request.output, {{request.positions, "the positioning result"},
-                                                   {request.observation, "the observation file"},
+                                                   {request.observation, source_role},
                                                    {request.photos_folder, "the photos folder"}});
         if (copies)
             refuse_copy_folder_that_is_a_file(request.output);
@@ -86,7 +122,21 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
     }
     geotag_outcome outcome;
     photo_report report;
-    if (!match_with_marks(request, std::move(context), report, matching_view)) {
+    camera_inputs cameras;
+    cameras.arm = request.arm;
+    cameras.attitude_of = [&](const std::string& name) -> std::optional<body_attitude> {
+        const auto attitude = metadata::read_photo_attitude(
+            path_of(without_line_breaks(request.photos_folder)) / path_of(name));
+        if (!attitude) return std::nullopt;
+        return body_attitude{attitude->yaw, attitude->pitch, attitude->roll};
+    };
+    if (from_mrk) {
+        outcome.warning = match_with_mrk(request, report, cameras);
+        if (!outcome.warning.empty()) {
+            outcome.stopped = true;
+            return outcome;
+        }
+    } else if (!match_with_marks(request, std::move(context), report, matching_view)) {
         outcome.stopped = true;
         return outcome;
     }
@@ -94,7 +144,8 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
         refuse_output_over_photos(request.output, request.photos_folder, report.photos);
 
     const mark_positions positions = read_mark_positions(request.positions, report.marks);
-    const geotag_result result = geotag_photos(report, positions);
+    geotag_result result = geotag_photos(report, positions);
+    const camera_account placed_cameras = place_cameras(result, cameras);
     outcome.photos = result.positions.size();
     outcome.placed = result.placed;
     outcome.rows_at_no_mark = positions.unexplained_count;
@@ -125,20 +176,25 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
                         (as_text ? std::string("standard output") : request.output);
     }
     outcome.summary = geotag_summary_text(report, result, positions, request.positions);
+    outcome.cameras = camera_summary_text(placed_cameras) +
+                      "heights: above the WGS84 ellipsoid (not above sea level)\n";
     for (const std::string& refused : outcome.refused)
         outcome.summary += refused + ": not copied\n";
     outcome.complete = result.placed == report.photos.size() && positions.unexplained_count == 0 &&
-                       everything_matched(report) && outcome.refused.empty();
+                       everything_matched(report) && outcome.refused.empty() &&
+                       placed_cameras.notes.empty();
     return outcome;
 }
 
 std::string geotag_output_beside(const std::string& positions, const std::string& format) {
     const std::filesystem::path pos = path_of(positions);
     const std::string name = text_of(pos.stem());
-    const std::string piece = format == "exif"  ? "_geotagged"
-                              : format == "odm" ? "_geo.txt"
-                              : format == "kml" ? ".kml"
-                                                : "_reference.csv";
+    const std::string piece = format == "exif"        ? "_geotagged"
+                              : format == "odm"       ? "_geo.txt"
+                              : format == "kml"       ? ".kml"
+                              : format == "pix4d"     ? "_pix4d.csv"
+                              : format == "metashape" ? "_metashape.csv"
+                                                      : "_reference.csv";
     return text_of(pos.parent_path() / path_of(name + piece));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "camera_offset.hpp"
 #include "process.hpp"
 #include "run_view.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +13,19 @@ namespace tessivane::geotag {
 
 // What a geotagging is asked for.
 struct geotag_request {
-    std::string positions;      // the positioning result, e.g. NAME_events.pos
-    std::string photos_folder;  // the photos
-    std::string observation;    // the observation file that was positioned: its marks
-    std::string format = "csv"; // "csv", "odm", "kml", or "exif" for geotagged copies
+    std::string positions;     // the positioning result, e.g. NAME_events.pos
+    std::string photos_folder; // the photos
+    // Where the exposures come from: the observation file that was positioned (its marks), or a
+    // DJI Timestamp.MRK (a name ending in ".mrk" in any case: its events, photo numbers and
+    // camera offsets).
+    std::string observation;
+    // "csv", "odm", "kml", "pix4d", "metashape", or "exif" for geotagged copies
+    std::string format = "csv";
     // The reference or KML file, empty or "-" for the result's text; for "exif" the folder of the
     // copies.
     std::string output;
+    // A hot-shoe rig's lever arm from antenna to camera, turned by each photo's attitude.
+    std::optional<lever_arm> arm;
 };
 
 // The refusal of geotagged copies without a folder for them.
@@ -25,8 +33,11 @@ inline constexpr const char* copy_folder_needed_text =
     "--format exif writes geotagged copies of the photos into a folder: give the folder with -o "
     "FOLDER (never the photos folder)";
 
-// The refusal of a format that is none of csv, odm, kml and exif.
+// The refusal of a format that is none of csv, odm, kml, pix4d, metashape and exif.
 std::string format_choice_text(const std::string& format);
+
+// Whether --format names a format a geotagging writes.
+bool is_geotag_format(const std::string& format);
 
 // What a geotagging did.
 struct geotag_outcome {
@@ -41,6 +52,10 @@ struct geotag_outcome {
     std::string summary;
     // "... written to ...", one line without its line end.
     std::string where;
+    // How the cameras were placed from the antennas and what the heights are above, lines each
+    // ending in a line end: the MRK offsets' range, the lever arm's count, each photo left at its
+    // antenna.
+    std::string cameras;
     // "NAME: reason" for each photo whose copy the writer refused.
     std::vector<std::string> refused;
     std::size_t photos = 0; // every photo of the folder
@@ -54,8 +69,10 @@ struct geotag_outcome {
 };
 
 // Pairs the photos of a folder with the time marks of the observation file as a photo run pairs
-// them (a run over matching_view, which writes nothing), gives each matched photo the row of the
-// positioning result at its own mark's time and writes the reference or KML file (whole or not at
+// them (a run over matching_view, which writes nothing), or with the events of an MRK file as a
+// run's MRK pairing does, gives each matched photo the row of the
+// positioning result at its own mark's time, moves it from the antenna to the camera (the MRK's
+// offsets, or the lever arm) and writes the reference or KML file (whole or not at
 // all; nothing when nothing can be placed) or a geotagged copy of each placed photo into the
 // output folder (a photo the writer refuses is named and not copied). Throws std::invalid_argument
 // for a format it does not know or copies without a folder, std::runtime_error when a file cannot
@@ -64,7 +81,8 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
                            run_context context);
 
 // Where a geotagging writes a format's output beside the positioning result NAME.pos:
-// NAME_reference.csv, NAME_geo.txt, NAME.kml, or the folder NAME_geotagged for the copies.
+// NAME_reference.csv, NAME_geo.txt, NAME.kml, NAME_pix4d.csv, NAME_metashape.csv, or the folder
+// NAME_geotagged for the copies.
 std::string geotag_output_beside(const std::string& positions, const std::string& format);
 
 } // namespace tessivane::geotag

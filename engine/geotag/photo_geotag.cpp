@@ -136,6 +136,7 @@ geotag_result geotag_photos(const photo_report& report, const mark_positions& po
         if (mark == index_of_mark.end() || mark->second >= positions.at_mark.size()) continue;
         photo_position& photo = result.positions[report.readable[row.photo]];
         photo.position = positions.at_mark[mark->second];
+        photo.mark_index = mark->second;
         if (photo.position) {
             ++result.placed;
         } else if (positions.trajectory) {

@@ -7,10 +7,6 @@
 
 namespace tessivane::geotag {
 
-namespace {
-
-// A number with a fixed count of decimals, never in the user's locale (a decimal comma would
-// break both files).
 std::string decimal(double value, int decimals) {
     char text[64];
     const auto [end, error] =
@@ -23,7 +19,6 @@ std::string decimal(double value, int decimals) {
     return written;
 }
 
-// A CSV field, quoted when it holds a comma, a quote or a line break.
 std::string csv_field(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
@@ -34,22 +29,27 @@ std::string csv_field(const std::string& text) {
     return quoted + "\"";
 }
 
-} // namespace
-
 double horizontal_accuracy(const positions::position_row& position) {
     return std::hypot(position.sdn, position.sde);
 }
 
 std::string reference_csv_text(const std::vector<photo_position>& photos) {
-    std::string text =
-        "name,latitude,longitude,height,horizontal_accuracy,vertical_accuracy,quality\n";
+    // The first seven columns as they always were: readers take them by position.
+    std::string text = "name,latitude,longitude,height,horizontal_accuracy,vertical_accuracy,"
+                       "quality,offset_north,offset_east,offset_down,height_reference\n";
     for (const photo_position& photo : photos) {
         if (!photo.position) continue;
         const positions::position_row& p = *photo.position;
         text += csv_field(photo.name) + ',' + decimal(p.latitude, 9) + ',' +
                 decimal(p.longitude, 9) + ',' + decimal(p.height, 4) + ',' +
                 decimal(horizontal_accuracy(p), 4) + ',' + decimal(p.sdu, 4) + ',' +
-                std::to_string(p.quality) + '\n';
+                std::to_string(p.quality) + ',';
+        if (photo.offset)
+            text += decimal(photo.offset->north, 4) + ',' + decimal(photo.offset->east, 4) + ',' +
+                    decimal(photo.offset->down, 4) + ',';
+        else
+            text += ",,,";
+        text += std::string(ellipsoid_name) + '\n';
     }
     return text;
 }

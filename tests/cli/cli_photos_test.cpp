@@ -106,7 +106,8 @@ TEST_F(CliPhotos, GeotagGivesEveryPhotoItsOwnMarksPositionOrNamesIt) {
     const std::vector<std::string> rows = lines_of(result.out);
     ASSERT_EQ(rows.size(), 1u + 97u);
     EXPECT_EQ(rows[0],
-              "name,latitude,longitude,height,horizontal_accuracy,vertical_accuracy,quality");
+              "name,latitude,longitude,height,horizontal_accuracy,vertical_accuracy,quality,"
+              "offset_north,offset_east,offset_down,height_reference");
     EXPECT_EQ(result.out.find("DJI_0034.JPG"), std::string::npos);
     EXPECT_EQ(result.out.find("DJI_0065.JPG"), std::string::npos);
     EXPECT_NE(result.err.find("DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.4738550 was not "
@@ -168,7 +169,7 @@ TEST_F(CliPhotos, BadInputFailsNamingTheFileAndWritesNothing) {
          folder / "ecef.pos"},
         {{"--geotag", pos, "--photos", photos, "--format", "tiff", obs},
          cli_usage,
-         "--format must be csv, odm, kml or exif, not 'tiff'"},
+         "--format must be csv, odm, kml, pix4d, metashape or exif, not 'tiff'"},
         {{"--geotag", pos, obs}, cli_usage, "--geotag needs --photos DIR"},
         {{"--photos", photos, obs, obs}, cli_usage, "--photos takes one observation file"},
         {{"--format", "odm", obs}, cli_usage, "--format and --output go with --geotag"},

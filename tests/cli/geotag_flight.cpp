@@ -75,6 +75,18 @@ std::string pos_row(date_time time, int mark) {
     return text;
 }
 
+std::string mrk_line(int photo, date_time time, int north_mm, int east_mm, int down_mm) {
+    const auto since = time - date_time(sys_days{year{1980} / January / 6});
+    const long long week = floor<weeks>(since).count();
+    const long long us = duration_cast<microseconds>(since - weeks(week)).count();
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%d\t%lld.%06lld\t[%lld]\t%6d,N\t%6d,E\t%6d,V\t47.37703250,Lat\t8.54170520,Lon\t"
+                  "538.225,Ellh\t0.003360, 0.002896, 0.007068\t50,Q\r\n",
+                  photo, us / 1000000, us % 1000000, week, north_mm, east_mm, down_mm);
+    return text;
+}
+
 made_flight make_flight(const std::filesystem::path& folder, const flight_plan& plan) {
     made_flight flight{(folder / "flight.obs").string(),
                        (folder / "photos").string(),

@@ -45,4 +45,8 @@ std::string pos_time_text(date_time time);
 std::string pos_header();
 std::string pos_row(date_time time, int mark);
 
+// A Timestamp.MRK line as a DJI RTK drone writes it: photo number, GPS seconds of the week and
+// [week], then the camera offset in whole millimetres north, east and down ("V").
+std::string mrk_line(int photo, date_time time, int north_mm, int east_mm, int down_mm);
+
 } // namespace tessivane::testing

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tessivane;
 using namespace tessivane::testing;
 using namespace std::chrono;
@@ -188,5 +190,43 @@ TEST(MrkRecord, ABlankTimeSystemIsTheSatelliteSystemsOwn) {
                                           "  2024     6    12    10    20    0.0000000     GPS"
                                           "         TIME OF FIRST OBS   \n");
         EXPECT_EQ(observation_time_system(folder / "o.obs"), "GPS") << c.satellite_system;
+    }
+}
+
+TEST(MrkOffset, FieldsFourToSixInMillimetres) {
+    struct {
+        const char* line;
+        std::optional<mrk_camera_offset> offset;
+    } cases[] = {
+        {"1\t296400.712345\t[2318]\t    131,N\t   92,E\t   126,V\t47.37703250,Lat",
+         {{131, 92, 126}}},
+        {"2 296401.9 [2318] -22,N 11,E 163,V", {{-22, 11, 163}}},
+        {"3 296403.1 [2318] +4.5,N -0.25,E 187,V", {{4.5, -0.25, 187}}},
+        {"4 296403.1 [2318]", std::nullopt},
+        {"5 296403.1 [2318] 12,N 45,E", std::nullopt},
+        {"6 296403.1 [2318] 12,E 45,N 187,V", std::nullopt}, // axes out of order
+        {"7 296403.1 [2318] 12,N 45,E 187,D", std::nullopt},
+        {"8 296403.1 [2318] 12;N 45,E 187,V", std::nullopt},
+        {"9 296403.1 [2318] ,N 45,E 187,V", std::nullopt},
+        {"10 296403.1 [2318] 1.2.3,N 45,E 187,V", std::nullopt},
+        {"11 296403.1 [2318] 1e3,N 45,E 187,V", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<mrk_camera_offset> got = mrk_offset_of(c.line);
+        ASSERT_EQ(got.has_value(), c.offset.has_value()) << c.line;
+        if (!got) continue;
+        EXPECT_DOUBLE_EQ(got->north_mm, c.offset->north_mm) << c.line;
+        EXPECT_DOUBLE_EQ(got->east_mm, c.offset->east_mm) << c.line;
+        EXPECT_DOUBLE_EQ(got->down_mm, c.offset->down_mm) << c.line;
+    }
+}
+
+TEST(MrkOffset, EachEventOfTheExampleHasItsOffset) {
+    const std::vector<mrk_event> events = read_mrk_file(
+        std::string(TESSIVANE_SOURCE_DIR) + "/examples/rtk_0612_Timestamp.MRK", nullptr);
+    ASSERT_FALSE(events.empty());
+    for (const mrk_event& e : events) {
+        ASSERT_TRUE(e.offset) << e.line;
+        EXPECT_GT(e.offset->down_mm, 0) << e.line; // the camera hangs below the antenna
     }
 }

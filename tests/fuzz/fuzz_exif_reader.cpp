@@ -1,8 +1,12 @@
 // The Exif reader: whatever bytes a photo holds, a time or a one-line reason, never both, and
-// reading the same Exif structure as a TIFF file or inside a JPEG gives the same time.
+// reading the same Exif structure as a TIFF file or inside a JPEG gives the same time. The XMP
+// flight attitude reader on the same bytes: none or three angles in range.
 
 #include "exif_reader.hpp"
 #include "fuzz_check.hpp"
+#include "xmp_attitude.hpp"
+
+#include <cmath>
 
 #include <cstdint>
 #include <span>
@@ -72,5 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_shape(wrapped);
         require(same_time(wrapped, photo), "TIFF file and JPEG Exif block read differently");
     }
+    // The flight attitude of the XMP: none, or three finite angles within their ranges.
+    if (const auto attitude = read_photo_attitude_from_bytes(bytes))
+        require(std::isfinite(attitude->yaw) && std::abs(attitude->yaw) <= 360 &&
+                    std::abs(attitude->pitch) <= 180 && std::abs(attitude->roll) <= 180,
+                "an attitude out of range");
     return 0;
 }

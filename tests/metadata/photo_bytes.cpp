@@ -1,5 +1,6 @@
 #include "photo_bytes.hpp"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace tessivane::testing {
@@ -95,6 +96,27 @@ std::string jpeg_with_exif(std::string_view tiff) {
     out += tiff;
     out += minimal_jpeg().substr(2);
     return out;
+}
+
+std::string jpeg_with_xmp(std::string_view jpeg, std::string_view packet) {
+    const std::string_view name("http://ns.adobe.com/xap/1.0/\0", 29);
+    const std::size_t length = 2 + name.size() + packet.size();
+    std::string segment = {char(0xff), char(0xe1), char(length >> 8), char(length & 0xff)};
+    segment.append(name).append(packet);
+    std::string out(jpeg);
+    return out.insert(2, segment);
+}
+
+std::string dji_attitude_xmp(double yaw, double pitch, double roll) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                  "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                  "xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\" "
+                  "drone-dji:FlightYawDegree=\"%+.2f\" drone-dji:FlightPitchDegree=\"%+.2f\" "
+                  "drone-dji:FlightRollDegree=\"%+.2f\"/></rdf:RDF></x:xmpmeta>",
+                  yaw, pitch, roll);
+    return text;
 }
 
 } // namespace tessivane::testing

@@ -54,6 +54,12 @@ std::string minimal_jpeg();
 // The minimal JPEG with an APP1 Exif segment holding the TIFF structure right after its start.
 std::string jpeg_with_exif(std::string_view tiff);
 
+// The JPEG with an APP1 XMP segment holding the packet right after its start.
+std::string jpeg_with_xmp(std::string_view jpeg, std::string_view packet);
+
+// An XMP packet with DJI's flight attitude as attributes.
+std::string dji_attitude_xmp(double yaw, double pitch, double roll);
+
 // The bytes as the reader takes them.
 inline std::span<const unsigned char> as_bytes(const std::string& bytes) {
     return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
