@@ -28,11 +28,11 @@ TEST(Geodesy, PointsTheEllipsoidDefines) {
         {{-90, 0, -50}, {0, 0, -(b - 50)}},
     };
     for (const fixed_point& c : cases) {
-        const ecef_point e = ecef_from_geodetic(c.geodetic);
+        const ecef_point e = ecef_of(c.geodetic);
         EXPECT_NEAR(e.x, c.ecef.x, 1e-6);
         EXPECT_NEAR(e.y, c.ecef.y, 1e-6);
         EXPECT_NEAR(e.z, c.ecef.z, 1e-6);
-        const geodetic_point back = geodetic_from_ecef(c.ecef);
+        const geodetic_point back = geodetic_of(c.ecef);
         EXPECT_NEAR(back.latitude, c.geodetic.latitude, 1e-12);
         EXPECT_NEAR(back.height, c.geodetic.height, 1e-6);
     }
@@ -44,7 +44,7 @@ TEST(Geodesy, RoundTripsToATenthOfAMillimetre) {
         for (double lon = -179.5; lon <= 180; lon += 41.1)
             for (double h : {-430.0, 0.0, 538.225, 9000.0, 30000.0}) {
                 const geodetic_point p{lat, lon, h};
-                const geodetic_point back = geodetic_from_ecef(ecef_from_geodetic(p));
+                const geodetic_point back = geodetic_of(ecef_of(p));
                 EXPECT_NEAR(back.latitude, lat, 1e-9) << lat << ' ' << lon << ' ' << h;
                 EXPECT_NEAR(back.longitude, lon, 1e-9) << lat << ' ' << lon << ' ' << h;
                 EXPECT_NEAR(back.height, h, 1e-4) << lat << ' ' << lon << ' ' << h;
@@ -89,8 +89,8 @@ TEST(Geodesy, MovesAlongTheLocalAxes) {
     const ned_vector moves[] = {
         {0.131, 0.092, 0.126}, {-0.022, 0.011, 0.163}, {100, 0, 0}, {0, -250, 3}};
     for (const ned_vector& move : moves) {
-        const ecef_point from = ecef_from_geodetic(antenna);
-        const ecef_point to = ecef_from_geodetic(moved_by_ned(antenna, move));
+        const ecef_point from = ecef_of(antenna);
+        const ecef_point to = ecef_of(moved_by_ned(antenna, move));
         EXPECT_NEAR(std::hypot(to.x - from.x, to.y - from.y, to.z - from.z), length_of(move), 1e-6);
     }
     const geodetic_point north = moved_by_ned(antenna, {100, 0, 0});
