@@ -53,10 +53,23 @@ bool match_with_marks(const geotag_request& request, run_context context, photo_
     return process(view, context) != run_outcome::stopped_by_warning;
 }
 
-// The reference file, or the KML file, of the photos that got a position.
+// The placed photos geo.txt cannot hold, each "NAME: reason", and the photos without them.
+std::vector<photo_position> fitting_geo_txt(const std::vector<photo_position>& photos,
+                                            std::vector<std::string>& left_out) {
+    std::vector<photo_position> fitting = photos;
+    for (photo_position& photo : fitting) {
+        if (!photo.position || fits_geo_txt(photo.name)) continue;
+        left_out.push_back(photo.name + ": its name holds a blank, which geo.txt cannot hold");
+        photo.position.reset();
+    }
+    return fitting;
+}
+
+// The reference file, or the KML file, of the photos that got a position; left_out gets the
+// placed photos the file cannot hold.
 std::string reference_text(const geotag_request& request, const photo_report& report,
-                           const geotag_result& result) {
-    if (request.format == "odm") return odm_geo_text(result.positions);
+                           const geotag_result& result, std::vector<std::string>& left_out) {
+    if (request.format == "odm") return odm_geo_text(fitting_geo_txt(result.positions, left_out));
     if (request.format == "kml")
         return photo_kml_text(kml_photos_of(report, result), folder_name(request.photos_folder));
     return reference_csv_text(result.positions);
@@ -112,7 +125,7 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
         outcome.refused = std::move(written.refused);
         outcome.where = std::move(written.where);
     } else {
-        std::string text = reference_text(request, report, result);
+        std::string text = reference_text(request, report, result, outcome.left_out);
         if (as_text) {
             outcome.text = std::move(text);
         } else {
@@ -120,15 +133,19 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
             file.write(native_line_ends(text));
             file.commit();
         }
-        outcome.where = format_name(request.format) + " of " + std::to_string(result.placed) +
+        outcome.where = format_name(request.format) + " of " +
+                        std::to_string(result.placed - outcome.left_out.size()) +
                         " photos written to " +
                         (as_text ? std::string("standard output") : request.output);
     }
     outcome.summary = geotag_summary_text(report, result, positions, request.positions);
     for (const std::string& refused : outcome.refused)
         outcome.summary += refused + ": not copied\n";
+    for (const std::string& left : outcome.left_out)
+        outcome.summary += left + ": left out\n";
     outcome.complete = result.placed == report.photos.size() && positions.unexplained_count == 0 &&
-                       everything_matched(report) && outcome.refused.empty();
+                       everything_matched(report) && outcome.refused.empty() &&
+                       outcome.left_out.empty();
     return outcome;
 }
 

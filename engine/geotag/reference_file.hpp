@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessivane::geotag {
@@ -18,6 +19,10 @@ struct photo_position {
 // (degrees, 9 decimals), ellipsoidal height, horizontal and vertical accuracy (metres, 4 decimals)
 // and quality; photos without a position are left out.
 std::string reference_csv_text(const std::vector<photo_position>& photos);
+
+// Whether OpenDroneMap's geo.txt can hold a photo's name: one that is not empty and holds no
+// blank, tab or line break, which part its fields and rows.
+bool fits_geo_txt(std::string_view name);
 
 // OpenDroneMap's geo.txt: "EPSG:4326", then per placed photo "name lon lat height 0 0 0
 // horizontal_accuracy vertical_accuracy" (no camera angles known); photos without a position are
