@@ -192,6 +192,10 @@ photos_of_marks photos_by_mark(const photo_report& report) {
         if (row.mark)
             by_mark[std::size_t(*row.mark)] = {report.photos[report.readable[row.photo]].file_name,
                                                std::string(match_status_text(row.status))};
+    // A mark without a photo says so, as the photo table does.
+    for (const matching::mark_match_row& mark : report.match.marks)
+        by_mark.emplace(std::size_t(mark.mark),
+                        std::pair{std::string(), std::string(match_status_text(mark.status))});
     return by_mark;
 }
 

@@ -48,7 +48,8 @@ std::string photo_summary_text(const photo_report& report, std::string_view mark
 // Whether every photo and every mark found its partner.
 bool everything_matched(const photo_report& report);
 
-// For each event's mark number in the account, the name and status of its photo.
+// For each event's mark number in the account, the name and status of its photo; for a mark
+// without a photo no name and its status ("no photo").
 photos_of_marks photos_by_mark(const photo_report& report);
 
 // Seconds with six decimals, as the photo table writes a residual.
