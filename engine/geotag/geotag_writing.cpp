@@ -51,8 +51,9 @@ geotag_written write_geotagged_copies(const std::string& folder, const std::stri
             written.refused.push_back(reason);
         }
     }
-    written.where =
-        "geotagged copies of " + std::to_string(copies) + " photos written to " + folder;
+    // Exif readers call the height above sea level; the .pos gives it over the ellipsoid.
+    written.where = "geotagged copies of " + std::to_string(copies) + " photos written to " +
+                    folder + copy_heights_text;
     return written;
 }
 

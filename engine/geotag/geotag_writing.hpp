@@ -10,6 +10,11 @@
 
 namespace tessivane::geotag {
 
+// What the line of written copies says of their heights, after the folder.
+inline constexpr const char* copy_heights_text =
+    "; their heights are ellipsoidal (WGS-84), as the .pos gives them, where Exif readers say "
+    "\"Above Sea Level\"";
+
 // What a geotagging wrote, for its summary.
 struct geotag_written {
     std::vector<std::string> refused; // "NAME: reason" for each photo the copy writer refused

@@ -140,7 +140,9 @@ TEST_F(GeotagCopies, EveryPlacedPhotoGetsACopyWithItsOwnPosition) {
                               "solved\nDJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.5223650 "
                               "was not solved\npositions given: 97 of 99 photos\n"
                               "geotagged copies of 97 photos written to " +
-                              copies + "\n"),
+                              copies +
+                              "; their heights are ellipsoidal (WGS-84), as the .pos gives "
+                              "them, where Exif readers say \"Above Sea Level\"\n"),
               std::string::npos)
         << result.err;
     const std::map<std::string, read_position> placed = reference();
@@ -373,7 +375,9 @@ TEST(GeotagCopiesRefused, APhotoThatCannotBeWrittenSafelyIsNamedAndTheOthersCopi
               std::string::npos)
         << result.err;
     EXPECT_NE(
-        result.err.find(": not copied\ngeotagged copies of 11 photos written to " + copies + "\n"),
+        result.err.find(": not copied\ngeotagged copies of 11 photos written to " + copies +
+                        "; their heights are ellipsoidal (WGS-84), as the .pos gives them, where "
+                        "Exif readers say \"Above Sea Level\"\n"),
         std::string::npos)
         << result.err;
     std::vector<std::string> expected;
