@@ -12,6 +12,13 @@ using namespace std::chrono;
 
 namespace {
 
+// Debian's package is the RTKLIB a Linux user is likely to have; on Windows it means nothing.
+#ifdef _WIN32
+constexpr const char* debian_hint = "";
+#else
+constexpr const char* debian_hint = "; Debian's rtklib package writes no _events.pos";
+#endif
+
 // Seconds with as many decimals as a whole number of milliseconds needs, at least one: "0.2",
 // "1.0", "0.125".
 std::string interval_text(microseconds interval) {
@@ -159,8 +166,8 @@ std::string geotag_stop_reason(const photo_report& report, const geotag_result& 
                std::to_string(report.marks.size()) +
                " time marks: it looks like a whole trajectory, not the positions at the time "
                "marks. RTKLIB's demo5 builds (rtklibexplorer's rnx2rtkp and rtkpost) write "
-               "those beside it as NAME_events.pos; Debian's rtklib package writes no "
-               "_events.pos";
+               "those beside it as NAME_events.pos" +
+               debian_hint;
     if (positions.rows_at_marks == 0) {
         std::string text = positions_name + ": none of its " + std::to_string(positions.rows) +
                            " rows (" + iso_time_text(*positions.first) + " to " +
@@ -177,6 +184,17 @@ std::string geotag_stop_reason(const photo_report& report, const geotag_result& 
         return text + ": is it the positioning of this file?";
     }
     if (result.placed > 0) return {};
+    // Photos that fit a mark, only not one alone: the matching's notes say why.
+    const matching::match_summary& s = report.match.summary;
+    if (s.matched == 0 && s.ambiguous_photos > 0) {
+        std::string text = "no photo got a position: the photos are ambiguous (" +
+                           std::to_string(s.ambiguous_photos) + " of " +
+                           std::to_string(report.photos.size()) +
+                           "), none matched with a time mark alone";
+        for (std::size_t i = 0; i < s.notes.size(); ++i)
+            text += (i == 0 ? ": " : "; ") + s.notes[i];
+        return text;
+    }
     return "no photo got a position: none of the photos matched with a time mark whose row " +
            positions_name + " holds";
 }

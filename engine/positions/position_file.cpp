@@ -106,10 +106,13 @@ bool read_column_header(std::string_view line, const std::string& name, column_l
         !std::equal(expected_columns.begin(), expected_columns.end(), columns.at.begin()))
         throw std::runtime_error(name + ": a position file of " + other_layout(columns) +
                                  "; only latitude/longitude/height in degrees can be read "
-                                 "(rnx2rtkp without -e, -a or -g)");
+                                 "(rnx2rtkp without -e, -a or -g; rtkpost's Solution Format "
+                                 "Lat/Lon/Height with its Latitude/Longitude Format "
+                                 "ddd.ddddddd)");
     if (system != "GPST")
         throw std::runtime_error(name + ": a position file with times in " + std::string(system) +
-                                 ", not GPS time (rnx2rtkp without -u)");
+                                 ", not GPS time (rnx2rtkp without -u; rtkpost's Time "
+                                 "Format in GPST)");
     layout.columns = columns.size();
     return true;
 }

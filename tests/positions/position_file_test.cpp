@@ -139,22 +139,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "%  GPST              x-ecef(m)      y-ecef(m)      z-ecef(m)   Q  ns\n",
                      "x_events.pos: a position file of x/y/z ECEF positions; only "
                      "latitude/longitude/height in degrees can be read (rnx2rtkp without -e, -a "
-                     "or -g)"},
+                     "or -g; rtkpost's Solution Format Lat/Lon/Height with its Latitude/Longitude "
+                     "Format ddd.ddddddd)"},
         refused_case{"degrees_minutes_seconds",
                      "%  GPST            latitude(d'\")   longitude(d'\")  height(m)   Q  ns\n",
                      "x_events.pos: a position file of latitude/longitude in degrees, minutes and "
                      "seconds; only latitude/longitude/height in degrees can be read (rnx2rtkp "
-                     "without -e, -a or -g)"},
+                     "without -e, -a or -g; rtkpost's Solution Format Lat/Lon/Height with its "
+                     "Latitude/Longitude Format ddd.ddddddd)"},
         refused_case{"east_north_up",
                      "%  GPST          e-baseline(m)  n-baseline(m)  u-baseline(m)   Q  ns\n",
                      "x_events.pos: a position file of east/north/up baselines; only "
                      "latitude/longitude/height in degrees can be read (rnx2rtkp without -e, -a "
-                     "or -g)"},
+                     "or -g; rtkpost's Solution Format Lat/Lon/Height with its Latitude/Longitude "
+                     "Format ddd.ddddddd)"},
         refused_case{"utc_times",
                      "%  UTC           latitude(deg) longitude(deg)  height(m)   Q  ns   sdn(m)   "
                      "sde(m)   sdu(m)\n",
                      "x_events.pos: a position file with times in UTC, not GPS time (rnx2rtkp "
-                     "without -u)"},
+                     "without -u; rtkpost's Time Format in GPST)"},
         refused_case{"nmea", "$GNGGA,203214.00,3023.0299508,N,09743.5046757,W,1,04*60\n",
                      "x_events.pos, line 1: NMEA sentences, not a position file"},
         refused_case{"no_column_header", comment_lines + "2014/10/31 20:32:30.000" + first_values,
