@@ -6,6 +6,7 @@
 #include "line_ends.hpp"
 #include "native_path.hpp"
 #include "photo_geotag.hpp"
+#include "photo_guidance.hpp"
 #include "photo_report.hpp"
 #include "photos_after_run.hpp"
 
@@ -113,6 +114,7 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
     outcome.rows_at_no_mark = positions.unexplained_count;
     for (const photo_position& photo : result.positions)
         if (!photo.position) outcome.without_position.push_back(photo.name);
+    outcome.unplaced = unplaced_photo_lines(report, result);
     outcome.warning =
         geotag_stop_reason(report, result, positions, request.positions, request.observation);
     if (!outcome.warning.empty()) {

@@ -51,6 +51,8 @@ struct geotag_outcome {
     std::size_t placed = 0; // the photos that got a position
     // The photos that got none, in the folder's order.
     std::vector<std::string> without_position;
+    // Why those photos got none, one line each as unplaced_photo_lines gives them, for the pane.
+    std::vector<std::string> unplaced;
     // The rows of the positioning result at no mark's time.
     std::size_t rows_at_no_mark = 0;
     // Every photo got a position (and its copy), and every row and mark found its partner.
