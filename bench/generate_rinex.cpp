@@ -3,6 +3,7 @@
 //
 // usage: generate_rinex OUT.obs [MEGABYTES]   (default 1024)
 
+#include "../tools/program_help.hpp"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,8 @@ std::string header_line(const std::string& text, const std::string& label) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (tessivane::answered_help(argc, argv, "usage: generate_rinex OUT.obs [MEGABYTES]\n"))
+        return 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: generate_rinex OUT.obs [MEGABYTES]\n");
         return 64;

@@ -8,6 +8,7 @@
 
 #include "geotagged_copy.hpp"
 
+#include "../tools/program_help.hpp"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,8 @@ std::string photo_template(std::size_t image_bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (tessivane::answered_help(argc, argv, "usage: geotag_copies FOLDER [COUNT] [MIB]\n"))
+        return 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: geotag_copies FOLDER [COUNT] [MIB]\n");
         return 2;

@@ -6,6 +6,7 @@
 
 #include "photo_matching.hpp"
 
+#include "../tools/program_help.hpp"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,9 @@ using namespace tessivane::matching;
 using namespace std::chrono;
 
 int main(int argc, char** argv) {
+    if (tessivane::answered_help(argc, argv,
+                                 "usage: photo_matching_bench [SHOTS] [regular] [INTERVAL_MS]\n"))
+        return 0;
     const int shots = argc > 1 ? std::atoi(argv[1]) : 10'000;
     const bool regular = argc > 2 && std::string_view(argv[2]) == "regular";
     const microseconds interval = milliseconds(argc > 3 ? std::atoi(argv[3]) : 2000);

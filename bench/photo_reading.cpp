@@ -9,6 +9,7 @@
 #include "photo_folder.hpp"
 #include "photo_template.hpp"
 
+#include "../tools/program_help.hpp"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +33,9 @@ double read_seconds(const std::filesystem::path& folder, std::size_t& with_time)
 } // namespace
 
 int main(int argc, char** argv) {
+    if (tessivane::answered_help(argc, argv,
+                                 "usage: photo_reading FOLDER [COUNT] [ROUNDS] [IMAGE_KIB]\n"))
+        return 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: photo_reading FOLDER [COUNT] [ROUNDS] [IMAGE_KIB]\n");
         return 64;

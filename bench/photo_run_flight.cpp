@@ -8,6 +8,7 @@
 #include "epoch_time.hpp"
 #include "photo_template.hpp"
 
+#include "../tools/program_help.hpp"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ std::string epoch_line(tessivane::date_time t, const char* flag_and_count) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (tessivane::answered_help(argc, argv, "usage: photo_run_flight FOLDER [SHOTS]\n")) return 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: photo_run_flight FOLDER [SHOTS]\n");
         return 64;

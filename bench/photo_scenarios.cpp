@@ -13,6 +13,7 @@
 #include "decided_photos.hpp"
 #include "flight_generator.hpp"
 
+#include "../tools/program_help.hpp"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -121,6 +122,7 @@ void large_flight(flight_spec& s, std::mt19937_64& rng) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (tessivane::answered_help(argc, argv, "usage: photo_scenarios [CASES] [SEED]\n")) return 0;
     const int cases = argc > 1 ? std::atoi(argv[1]) : 20;
     std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1);
     const kind kinds[] = {

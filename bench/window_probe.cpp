@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "../tools/program_help.hpp"
 #include <chrono>
 #include <cstdio>
 
@@ -82,5 +83,8 @@ class paint_log : public QObject {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (tessivane::answered_help(
+            argc, argv, "usage: window_probe: the window, its paints logged on standard error\n"))
+        return 0;
     tessivane::run_program(argc, argv, [](tessivane::main_window& root) { new paint_log(root); });
 }

@@ -152,6 +152,7 @@ flight_record_csv read_flight_record_csv(const std::string& path, const std::fun
             return shown + ", " + *near;
         return std::nullopt;
     };
+    record.converter_header = named.front().source_line != flight_log_columns::none;
     try {
         record.events = read_converter_csv(path, pump, shown, named.front().source_line);
     } catch (const row_without_second_field&) {

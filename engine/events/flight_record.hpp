@@ -27,6 +27,9 @@ struct flight_record_csv {
     std::vector<record_event> events;
     std::optional<export_timing> timing; // for a log service's export
     std::vector<std::string> notes;      // what the reading noticed, for the status pane
+    // The header row is the converter's own (source_line third), so the file is a record even
+    // when no row follows it.
+    bool converter_header = false;
 };
 
 // Reads a flight-record CSV. A file is read in an export's dialect only when its header row names

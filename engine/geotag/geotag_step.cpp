@@ -11,6 +11,7 @@
 #include "native_path.hpp"
 #include "photo_folder.hpp"
 #include "photo_geotag.hpp"
+#include "photo_guidance.hpp"
 #include "photo_report.hpp"
 #include "photogrammetry_files.hpp"
 #include "photos_after_run.hpp"
@@ -76,10 +77,23 @@ std::string match_with_mrk(const geotag_request& request, photo_report& report,
     return {};
 }
 
-// The reference file, or the KML file, of the photos that got a position.
+// The placed photos geo.txt cannot hold, each "NAME: reason", and the photos without them.
+std::vector<photo_position> fitting_geo_txt(const std::vector<photo_position>& photos,
+                                            std::vector<std::string>& left_out) {
+    std::vector<photo_position> fitting = photos;
+    for (photo_position& photo : fitting) {
+        if (!photo.position || fits_geo_txt(photo.name)) continue;
+        left_out.push_back(photo.name + ": its name holds a blank, which geo.txt cannot hold");
+        photo.position.reset();
+    }
+    return fitting;
+}
+
+// The reference file, or the KML file, of the photos that got a position; left_out gets the
+// placed photos the file cannot hold.
 std::string reference_text(const geotag_request& request, const photo_report& report,
-                           const geotag_result& result) {
-    if (request.format == "odm") return odm_geo_text(result.positions);
+                           const geotag_result& result, std::vector<std::string>& left_out) {
+    if (request.format == "odm") return odm_geo_text(fitting_geo_txt(result.positions, left_out));
     if (request.format == "pix4d") return pix4d_geolocation_text(result.positions);
     if (request.format == "metashape") return metashape_reference_text(result.positions);
     if (request.format == "kml")
@@ -151,6 +165,7 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
     outcome.rows_at_no_mark = positions.unexplained_count;
     for (const photo_position& photo : result.positions)
         if (!photo.position) outcome.without_position.push_back(photo.name);
+    outcome.unplaced = unplaced_photo_lines(report, result);
     outcome.warning =
         geotag_stop_reason(report, result, positions, request.positions, request.observation);
     if (!outcome.warning.empty()) {
@@ -163,7 +178,7 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
         outcome.refused = std::move(written.refused);
         outcome.where = std::move(written.where);
     } else {
-        std::string text = reference_text(request, report, result);
+        std::string text = reference_text(request, report, result, outcome.left_out);
         if (as_text) {
             outcome.text = std::move(text);
         } else {
@@ -171,7 +186,8 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
             file.write(native_line_ends(text));
             file.commit();
         }
-        outcome.where = format_name(request.format) + " of " + std::to_string(result.placed) +
+        outcome.where = format_name(request.format) + " of " +
+                        std::to_string(result.placed - outcome.left_out.size()) +
                         " photos written to " +
                         (as_text ? std::string("standard output") : request.output);
     }
@@ -180,9 +196,11 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
                       "heights: above the WGS84 ellipsoid (not above sea level)\n";
     for (const std::string& refused : outcome.refused)
         outcome.summary += refused + ": not copied\n";
+    for (const std::string& left : outcome.left_out)
+        outcome.summary += left + ": left out\n";
     outcome.complete = result.placed == report.photos.size() && positions.unexplained_count == 0 &&
                        everything_matched(report) && outcome.refused.empty() &&
-                       placed_cameras.notes.empty();
+                       placed_cameras.notes.empty() && outcome.left_out.empty();
     return outcome;
 }
 

@@ -48,7 +48,8 @@ struct geotag_outcome {
     // The reference or KML text, when the request's output is empty or "-".
     std::string text;
     // The account for the user: the matching's summary, every photo without a position and why,
-    // every row at no mark's time, how many photos got a position, and each refused copy.
+    // every row at no mark's time, how many photos got a position, each refused copy and each
+    // photo left out of the file.
     std::string summary;
     // "... written to ...", one line without its line end.
     std::string where;
@@ -58,10 +59,15 @@ struct geotag_outcome {
     std::string cameras;
     // "NAME: reason" for each photo whose copy the writer refused.
     std::vector<std::string> refused;
+    // "NAME: reason" for each photo that got a position the file cannot hold (a name with a blank
+    // in geo.txt); it is left out of the file.
+    std::vector<std::string> left_out;
     std::size_t photos = 0; // every photo of the folder
     std::size_t placed = 0; // the photos that got a position
     // The photos that got none, in the folder's order.
     std::vector<std::string> without_position;
+    // Why those photos got none, one line each as unplaced_photo_lines gives them, for the pane.
+    std::vector<std::string> unplaced;
     // The rows of the positioning result at no mark's time.
     std::size_t rows_at_no_mark = 0;
     // Every photo got a position (and its copy), and every row and mark found its partner.

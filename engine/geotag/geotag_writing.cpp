@@ -2,6 +2,7 @@
 
 #include "geotagged_copy.hpp"
 #include "native_path.hpp"
+#include "photo_folder.hpp"
 
 #include <cstdio>
 #include <stdexcept>
@@ -39,6 +40,11 @@ geotag_written write_geotagged_copies(const std::string& folder, const std::stri
     std::size_t copies = 0;
     for (const photo_position& photo : result.positions) {
         if (!photo.position) continue;
+        if (!metadata::is_jpeg_file_name(photo.name)) {
+            written.refused.push_back(photo.name +
+                                      ": a TIFF-based photo; copies are made of JPEG photos only");
+            continue;
+        }
         try {
             metadata::write_geotagged_copy(path_of(photos_folder) / path_of(photo.name),
                                            path_of(folder),
@@ -51,8 +57,9 @@ geotag_written write_geotagged_copies(const std::string& folder, const std::stri
             written.refused.push_back(reason);
         }
     }
-    written.where =
-        "geotagged copies of " + std::to_string(copies) + " photos written to " + folder;
+    // Exif readers call the height above sea level; the .pos gives it over the ellipsoid.
+    written.where = "geotagged copies of " + std::to_string(copies) + " photos written to " +
+                    folder + copy_heights_text;
     return written;
 }
 

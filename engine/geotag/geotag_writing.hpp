@@ -10,6 +10,11 @@
 
 namespace tessivane::geotag {
 
+// What the line of written copies says of their heights, after the folder.
+inline constexpr const char* copy_heights_text =
+    "; their heights are ellipsoidal (WGS-84), as the .pos gives them, where Exif readers say "
+    "\"Above Sea Level\"";
+
 // What a geotagging wrote, for its summary.
 struct geotag_written {
     std::vector<std::string> refused; // "NAME: reason" for each photo the copy writer refused
@@ -24,8 +29,9 @@ metadata::geotag_position geotag_position_of(const positions::position_row& row)
 // residual and status as the photo table writes them, and its position where it got one.
 std::vector<kml_photo> kml_photos_of(const photo_report& report, const geotag_result& result);
 
-// Writes a geotagged copy of every placed photo into folder, which is made where there is none;
-// a photo the writer refuses is named with its reason and not copied. Throws std::runtime_error
+// Writes a geotagged copy of every placed JPEG photo into folder, which is made where there is
+// none; a TIFF-based photo, and a photo the writer refuses, is named with its reason and not
+// copied. Throws std::runtime_error
 // when the folder cannot be made or a copy cannot be written for a reason that is not the
 // photo's own (a full disk, a folder without write permission).
 geotag_written write_geotagged_copies(const std::string& folder, const std::string& photos_folder,

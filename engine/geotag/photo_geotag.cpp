@@ -212,6 +212,17 @@ std::string geotag_stop_reason(const photo_report& report, const geotag_result& 
         return text + ": is it the positioning of this file?";
     }
     if (result.placed > 0) return {};
+    // Photos that fit a mark, only not one alone: the matching's notes say why.
+    const matching::match_summary& s = report.match.summary;
+    if (s.matched == 0 && s.ambiguous_photos > 0) {
+        std::string text = "no photo got a position: the photos are ambiguous (" +
+                           std::to_string(s.ambiguous_photos) + " of " +
+                           std::to_string(report.photos.size()) +
+                           "), none matched with a time mark alone";
+        for (std::size_t i = 0; i < s.notes.size(); ++i)
+            text += (i == 0 ? ": " : "; ") + s.notes[i];
+        return text;
+    }
     return "no photo got a position: none of the photos matched with a time mark whose row " +
            positions_name + " holds";
 }

@@ -76,7 +76,8 @@ std::string geotag_summary_text(const photo_report& report, const geotag_result&
                                 const mark_positions& positions, const std::string& positions_name);
 
 // Why a geotagging stops with a warning and writes nothing, or empty when it goes on: a file
-// without rows, a whole trajectory, rows at none of the marks' times, or no photo placed.
+// without rows, a whole trajectory, rows at none of the marks' times, or no photo placed (for
+// photos that are all ambiguous or without a mark, with the matching's notes on why).
 std::string geotag_stop_reason(const photo_report& report, const geotag_result& result,
                                const mark_positions& positions, const std::string& positions_name,
                                const std::string& observation_name);

@@ -1,34 +1,12 @@
 #include "photo_kml.hpp"
 
+#include "xml_text.hpp"
+
 #include <cstdio>
 
 namespace tessivane::geotag {
 
 namespace {
-
-// Text for XML character data and attribute values.
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string fixed(double value, int decimals) {
     char text[64];
@@ -37,7 +15,7 @@ std::string fixed(double value, int decimals) {
 }
 
 std::string data(std::string_view name, std::string_view value) {
-    return "        <Data name=\"" + std::string(name) + "\"><value>" + escaped(value) +
+    return "        <Data name=\"" + std::string(name) + "\"><value>" + xml_text(value) +
            "</value></Data>\n";
 }
 
@@ -48,18 +26,18 @@ std::string photo_kml_text(const std::vector<kml_photo>& photos, std::string_vie
                        "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
                        "  <Document>\n"
                        "    <name>" +
-                       escaped(document_name) + "</name>\n";
+                       xml_text(document_name) + "</name>\n";
     for (const kml_photo& photo : photos) {
         if (!photo.position) continue;
         const metadata::geotag_position& p = *photo.position;
         const std::string height = fixed(p.height, 4);
         text += "    <Placemark>\n"
                 "      <name>" +
-                escaped(photo.name) +
+                xml_text(photo.name) +
                 "</name>\n"
                 "      <description>mark " +
-                escaped(photo.mark) + ", residual " + escaped(photo.residual) + " s, " +
-                escaped(photo.status) + ", ellipsoidal height " + height +
+                xml_text(photo.mark) + ", residual " + xml_text(photo.residual) + " s, " +
+                xml_text(photo.status) + ", ellipsoidal height " + height +
                 " m</description>\n"
                 "      <ExtendedData>\n" +
                 data("mark", photo.mark) + data("residual_seconds", photo.residual) +

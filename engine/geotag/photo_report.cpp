@@ -148,30 +148,10 @@ std::string photo_pane_line(const photo_report& report) {
 
 std::string photo_summary_text(const photo_report& report, std::string_view mark_name) {
     const matching::match_summary& s = report.match.summary;
-    std::string text = photo_pane_line(report) + "\n";
-    if (s.offset_found)
-        text += "camera clock: GPS time " + matching::offset_text(s.clock_offset) +
-                (s.clock_rate_per_hour == microseconds(0)
-                     ? std::string()
-                     : std::string(" at the first mark, ") +
-                           (s.clock_rate_per_hour > microseconds(0) ? "gaining " : "losing ") +
-                           rate_text(s.clock_rate_per_hour) + " an hour") +
-                " (residuals: median " + residual_seconds_text(s.median_residual) + " s, largest " +
-                residual_seconds_text(s.max_residual) + " s)\n";
-    else
-        text += "camera clock: no offset from GPS time fits the photos to the marks\n";
-    const std::vector<const matching::photo_match_row*> row_of = rows_by_photo(report);
+    std::string text = photo_pane_line(report) + "\n" + camera_clock_line(report) + "\n";
     const std::map<int, std::string> decimals = decimals_by_mark(report);
-    for (std::size_t i = 0; i < report.photos.size(); ++i) {
-        const matching::match_status status =
-            row_of[i] ? row_of[i]->status : matching::match_status::unreadable;
-        if (status == matching::match_status::matched) continue;
-        text += "photo " + report.photos[i].file_name + ": " +
-                std::string(matching::match_status_text(status));
-        if (const std::string note = photo_note(report.photos[i], status); !note.empty())
-            text += " (" + note + ")";
-        text += "\n";
-    }
+    for (const std::string& line : photo_status_lines(report))
+        if (!line.empty()) text += line + "\n";
     for (const matching::mark_match_row& mark : report.match.marks)
         text += std::string(mark_name) + " " + std::to_string(mark.mark) + " at " +
                 mark_time_text(mark.time, decimals.at(mark.mark)) + ": " +
@@ -179,6 +159,35 @@ std::string photo_summary_text(const photo_report& report, std::string_view mark
     for (const std::string& note : s.notes)
         text += note + "\n";
     return text;
+}
+
+std::string camera_clock_line(const photo_report& report) {
+    const matching::match_summary& s = report.match.summary;
+    if (s.offset_found)
+        return "camera clock: GPS time " + matching::offset_text(s.clock_offset) +
+               (s.clock_rate_per_hour == microseconds(0)
+                    ? std::string()
+                    : std::string(" at the first mark, ") +
+                          (s.clock_rate_per_hour > microseconds(0) ? "gaining " : "losing ") +
+                          rate_text(s.clock_rate_per_hour) + " an hour") +
+               " (residuals: median " + residual_seconds_text(s.median_residual) + " s, largest " +
+               residual_seconds_text(s.max_residual) + " s)";
+    return "camera clock: no offset from GPS time fits the photos to the marks";
+}
+
+std::vector<std::string> photo_status_lines(const photo_report& report) {
+    const std::vector<const matching::photo_match_row*> row_of = rows_by_photo(report);
+    std::vector<std::string> lines(report.photos.size());
+    for (std::size_t i = 0; i < report.photos.size(); ++i) {
+        const matching::match_status status =
+            row_of[i] ? row_of[i]->status : matching::match_status::unreadable;
+        if (status == matching::match_status::matched) continue;
+        lines[i] = "photo " + report.photos[i].file_name + ": " +
+                   std::string(matching::match_status_text(status));
+        if (const std::string note = photo_note(report.photos[i], status); !note.empty())
+            lines[i] += " (" + note + ")";
+    }
+    return lines;
 }
 
 bool everything_matched(const photo_report& report) {
@@ -192,6 +201,10 @@ photos_of_marks photos_by_mark(const photo_report& report) {
         if (row.mark)
             by_mark[std::size_t(*row.mark)] = {report.photos[report.readable[row.photo]].file_name,
                                                std::string(match_status_text(row.status))};
+    // A mark without a photo says so, as the photo table does.
+    for (const matching::mark_match_row& mark : report.match.marks)
+        by_mark.emplace(std::size_t(mark.mark),
+                        std::pair{std::string(), std::string(match_status_text(mark.status))});
     return by_mark;
 }
 

@@ -45,10 +45,19 @@ std::string photo_pane_line(const photo_report& report);
 // each.
 std::string photo_summary_text(const photo_report& report, std::string_view mark_name = "mark");
 
+// The line of the camera clock found, as the summary gives it, without its line end: "camera
+// clock: GPS time +1 h 59 min 42.003 s (residuals: ...)", or that no offset fits.
+std::string camera_clock_line(const photo_report& report);
+
+// For each photo, in the report's photo order, the summary's line of a photo not matched ("photo
+// NAME: ambiguous (why)"), without its line end; empty for a matched photo.
+std::vector<std::string> photo_status_lines(const photo_report& report);
+
 // Whether every photo and every mark found its partner.
 bool everything_matched(const photo_report& report);
 
-// For each event's mark number in the account, the name and status of its photo.
+// For each event's mark number in the account, the name and status of its photo; for a mark
+// without a photo no name and its status ("no photo").
 photos_of_marks photos_by_mark(const photo_report& report);
 
 // Seconds with six decimals, as the photo table writes a residual.

@@ -54,11 +54,15 @@ std::string reference_csv_text(const std::vector<photo_position>& photos) {
     return text;
 }
 
+bool fits_geo_txt(std::string_view name) {
+    return !name.empty() && name.find_first_of(" \t\r\n") == std::string_view::npos;
+}
+
 std::string odm_geo_text(const std::vector<photo_position>& photos) {
     std::string text = "EPSG:4326\n";
     for (const photo_position& photo : photos) {
         if (!photo.position) continue;
-        if (photo.name.empty() || photo.name.find_first_of(" \t\r\n") != std::string::npos)
+        if (!fits_geo_txt(photo.name))
             throw std::runtime_error("a photo name with a blank cannot go into geo.txt: '" +
                                      photo.name + "'");
         const positions::position_row& p = *photo.position;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <string_view>
 #include <vector>
 
 namespace tessivane::geotag {
@@ -35,6 +36,10 @@ inline constexpr const char* ellipsoid_name = "WGS84 ellipsoid";
 // quality, the offset from antenna to camera applied (north, east, down, metres; empty where none
 // was) and "WGS84 ellipsoid", what the height is above; photos without a position are left out.
 std::string reference_csv_text(const std::vector<photo_position>& photos);
+
+// Whether OpenDroneMap's geo.txt can hold a photo's name: one that is not empty and holds no
+// blank, tab or line break, which part its fields and rows.
+bool fits_geo_txt(std::string_view name);
 
 // OpenDroneMap's geo.txt: "EPSG:4326", then per placed photo "name lon lat height 0 0 0
 // horizontal_accuracy vertical_accuracy" (no camera angles known); photos without a position are

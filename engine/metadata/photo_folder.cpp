@@ -36,6 +36,11 @@ bool comes_before(const photo_time& a, const photo_time& b) {
 
 } // namespace
 
+bool is_jpeg_file_name(std::string_view name) {
+    const std::string lower = lower_ascii(name);
+    return lower.ends_with(".jpg") || lower.ends_with(".jpeg");
+}
+
 bool is_photo_file_name(std::string_view name) {
     // "._NAME.JPG": where macOS copies a file to a disk of another file system, it keeps the
     // file's attributes in such a companion, which is no photo.

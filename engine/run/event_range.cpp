@@ -156,20 +156,46 @@ std::string all_left_out_warning(const std::string& what) {
            "there is nothing to write";
 }
 
+namespace {
+
+// How far the events lie from the observation file's own marks: the median of each event's
+// distance to its nearest mark (own_marks in time order).
+microseconds distance_to_marks(const std::vector<date_time>& times,
+                               const std::vector<date_time>& own_marks) {
+    std::vector<microseconds> distances;
+    distances.reserve(times.size());
+    for (const date_time t : times) {
+        const auto after = std::lower_bound(own_marks.begin(), own_marks.end(), t);
+        microseconds nearest = microseconds::max();
+        if (after != own_marks.end()) nearest = *after - t;
+        if (after != own_marks.begin()) nearest = std::min(nearest, t - *(after - 1));
+        distances.push_back(nearest);
+    }
+    std::nth_element(distances.begin(), distances.begin() + std::ptrdiff_t(distances.size() / 2),
+                     distances.end());
+    return distances[distances.size() / 2];
+}
+
+} // namespace
+
 std::optional<record_time> record_time_that_fits(const std::vector<record_event>& events,
                                                  long long offset_ms, const record_time& used,
-                                                 const epoch_span& span) {
+                                                 const epoch_span& span,
+                                                 std::vector<date_time> own_marks) {
+    std::sort(own_marks.begin(), own_marks.end());
     std::vector<record_time> candidates = {{record_time::scale::utc, {}},
                                            {record_time::scale::gps, {}}};
     for (int quarters = 1; quarters <= 14 * 4; ++quarters)
         for (const int sign : {1, -1})
             if (sign > 0 || quarters <= 12 * 4)
                 candidates.push_back({record_time::scale::utc, minutes(sign * quarters * 15)});
-    // Of the record times that bring the events among the epochs, the one that puts the most of
-    // them between the first epoch and the last: within the minute's margin UTC and GPS time
-    // both land, but only one of them lands where the epochs are.
+    // Of the record times that bring the events among the epochs, the one that puts them nearest
+    // the file's own marks, where it has any; else the one that puts the most of them between the
+    // first epoch and the last: within the minute's margin UTC and GPS time both land, but only
+    // one of them lands where the epochs are.
     std::optional<record_time> best;
     std::size_t best_inside = 0;
+    microseconds best_distance = microseconds::max();
     std::vector<date_time> times(events.size());
     for (const record_time& candidate : candidates) {
         if (candidate == used) continue;
@@ -183,12 +209,33 @@ std::optional<record_time> record_time_that_fits(const std::vector<record_event>
         const auto inside = std::size_t(std::count_if(times.begin(), times.end(), [&](date_time t) {
             return t >= span.first && t <= span.last;
         }));
-        if (!best || inside > best_inside) {
+        const microseconds distance = own_marks.empty() || times.empty()
+                                          ? microseconds(0)
+                                          : distance_to_marks(times, own_marks);
+        if (!best || distance < best_distance ||
+            (distance == best_distance && inside > best_inside)) {
             best = candidate;
             best_inside = inside;
+            best_distance = distance;
         }
     }
     return best;
+}
+
+std::string record_time_hint(const std::vector<record_event>& events, long long offset_ms,
+                             const record_time& used, const epoch_span& span,
+                             const std::vector<date_time>& own_marks) {
+    const auto fits = record_time_that_fits(events, offset_ms, used, span, own_marks);
+    if (!fits) return {};
+    const record_time gps{record_time::scale::gps, {}}, utc{record_time::scale::utc, {}};
+    if (*fits != gps && *fits != utc)
+        return ": is the record in local time, " + record_time_text(*fits) + "?";
+    // Without marks of its own the file cannot tell the two apart: they differ by the leap
+    // seconds alone, well within the margin. The one the record was read in is no candidate.
+    if (own_marks.empty() && used != gps && used != utc)
+        return ": is the record in GPS time or in UTC? The observation file has no time marks of "
+               "its own to tell which";
+    return *fits == gps ? ": is the record in GPS time?" : ": is the record in UTC?";
 }
 
 } // namespace tessivane

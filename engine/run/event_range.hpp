@@ -79,9 +79,19 @@ std::string all_left_out_warning(const std::string& what);
 
 // The record time in which a flight record's events would land among the epochs, trying UTC, GPS
 // time and then local times in steps of a quarter hour, nearest to UTC first: of those that land,
-// the first that puts the most events between the first epoch and the last; nullopt if none.
+// the first that puts the events nearest the observation file's own marks (own_marks, any
+// order), or without them the first that puts the most events between the first epoch and the
+// last; nullopt if none.
 std::optional<record_time> record_time_that_fits(const std::vector<record_event>& events,
                                                  long long offset_ms, const record_time& used,
-                                                 const epoch_span& span);
+                                                 const epoch_span& span,
+                                                 std::vector<date_time> own_marks = {});
+
+// The end of the warning for flight-record events off the epochs: ": is the record in ...?" with
+// the record time that fits, both GPS time and UTC where that is one of them and the file has no
+// marks of its own to tell them apart, or empty when none fits.
+std::string record_time_hint(const std::vector<record_event>& events, long long offset_ms,
+                             const record_time& used, const epoch_span& span,
+                             const std::vector<date_time>& own_marks);
 
 } // namespace tessivane

@@ -187,6 +187,12 @@ std::optional<loaded_record> load_flight_record(status_pane& pane, std::string& 
         }
         record = read_flight_record_csv(dji_fr_file, [&] { pane.pump(); });
     }
+    // The converter's CSV of a log without photos is a record all the same: like an observation
+    // file without marks it stops the run with a warning, before anything is written.
+    if (record.events.empty() && record.converter_header) {
+        pane.warn("no photo events found in flight record");
+        return std::nullopt;
+    }
     for (const std::string& note : record.notes)
         pane.append(" flight record: " + note + "\n");
     const record_time used = apply_record_time(record, chosen_time, dji_fr_file);

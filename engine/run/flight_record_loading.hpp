@@ -26,10 +26,11 @@ struct loaded_record {
 };
 
 // Checks the flight-record path, converts a ".txt" record to CSV and reads its events (or an MRK
-// file's photo lines), reporting each step in the pane; nullopt when the path is missing and the
-// run stopped with a warning. After a conversion dji_fr_file names the CSV file beside the record
-// (also when the CSV went to a temporary file). Throws before the converter starts when the CSV
-// would replace one of the kept files, and when the converter fails.
+// file's photo lines), reporting each step in the pane; nullopt when the path is missing or the
+// converter's CSV holds no photo event, and the run stopped with a warning. After a conversion
+// dji_fr_file names the CSV file beside the record (also when the CSV went to a temporary file).
+// Throws before the converter starts when the CSV would replace one of the kept files, and when the
+// converter fails.
 std::optional<loaded_record> load_flight_record(status_pane& pane, std::string& dji_fr_file,
                                                 const record_conversion& conversion,
                                                 const std::optional<record_time>& chosen_time);

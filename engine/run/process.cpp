@@ -10,6 +10,7 @@
 #include "flight_record.hpp"
 #include "flight_record_loading.hpp"
 #include "header_comment.hpp"
+#include "input_file.hpp"
 #include "mark_scan.hpp"
 #include "mrk_record.hpp"
 #include "native_path.hpp"
@@ -102,6 +103,21 @@ std::string header_comments(long long offset, const run_context& context, bool r
     return lines;
 }
 
+// The times of the observation file's own valid marks, read again from the file: the run keeps
+// no more of them than where they are.
+std::vector<date_time> own_mark_times(const mark_account& account) {
+    std::vector<date_time> times;
+    const input_file observation(account.observation_path);
+    for (const time_mark& mark : account.marks) {
+        if (!mark.valid) continue;
+        try {
+            times.push_back(parse_epoch_time(observation.line_at(mark.offset)));
+        } catch (const std::runtime_error&) {
+        } // a mark whose time does not read tells nothing of the record's time
+    }
+    return times;
+}
+
 // The warning for a run whose events all lie outside the observation file's epochs, if they do.
 std::optional<std::string> off_span_warning_for(const mark_account& account,
                                                 const mark_scan_result& found, bool replacing,
@@ -118,17 +134,9 @@ std::optional<std::string> off_span_warning_for(const mark_account& account,
     if (!off) return std::nullopt;
     if (!replacing) return off_span_warning("the time marks", *off);
     if (from_mrk) return off_span_warning("the MRK file's events", *off);
-    std::string warning = off_span_warning("the flight record's events", *off);
-    if (const auto fits =
-            record_time_that_fits(account.record_events, account.offset_ms, used, span)) {
-        if (fits->kind == record_time::scale::gps)
-            warning += ": is the record in GPS time?";
-        else if (fits->utc_offset.count() == 0)
-            warning += ": is the record in UTC?";
-        else
-            warning += ": is the record in local time, " + record_time_text(*fits) + "?";
-    }
-    return warning;
+    return off_span_warning("the flight record's events", *off) +
+           record_time_hint(account.record_events, account.offset_ms, used, span,
+                            own_mark_times(account));
 }
 
 // The first pass: every time mark of the observation file into the account.

@@ -140,7 +140,9 @@ TEST_F(GeotagCopies, EveryPlacedPhotoGetsACopyWithItsOwnPosition) {
                               "solved\nDJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.5223650 "
                               "was not solved\npositions given: 97 of 99 photos\n"
                               "geotagged copies of 97 photos written to " +
-                              copies + "\n"),
+                              copies +
+                              "; their heights are ellipsoidal (WGS-84), as the .pos gives "
+                              "them, where Exif readers say \"Above Sea Level\"\n"),
               std::string::npos)
         << result.err;
     const std::map<std::string, read_position> placed = reference();
@@ -347,6 +349,38 @@ TEST_F(GeotagCopies, KmlHoldsAPlacemarkForEachPlacedPhoto) {
     expect_inputs_unchanged();
 }
 
+// A TIFF-based photo gets its position but no copy, and is named for it; --help says so.
+TEST(GeotagCopiesRefused, ATiffBasedPhotoIsPlacedAndNamedButNotCopied) {
+    temp_folder folder;
+    flight_plan plan;
+    plan.marks = 12;
+    const made_flight flight = make_flight(folder.path(), plan);
+    // DJI_0005 as a DNG with the JPEG's time.
+    const std::string camera =
+        pos_time_text(flight.mark_times[4] + plan.camera_offset + std::chrono::milliseconds(3 + 5));
+    std::string exif_time = camera.substr(0, 19);
+    std::replace(exif_time.begin(), exif_time.end(), '/', ':');
+    fs::remove(flight.photos + "/DJI_0005.JPG");
+    write_bytes(flight.photos + "/DJI_0005.DNG",
+                make_tiff({text_tag(0x010f, "Maker")},
+                          {text_tag(0x9003, exif_time), text_tag(0x9291, camera.substr(20))})
+                    .bytes);
+    const std::string copies = folder / "copies";
+    const cli_result result = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
+                                            "--format", "exif", "-o", copies, flight.observation});
+    EXPECT_EQ(result.status, cli_warning) << result.err;
+    EXPECT_NE(result.err.find("positions given: 12 of 12 photos\nDJI_0005.DNG: a TIFF-based photo; "
+                              "copies are made of JPEG photos only: not copied\n"
+                              "geotagged copies of 11 photos written to "),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(fs::path(copies) / "DJI_0005.DNG"));
+    const cli_result help = run_cli_with({"--help"});
+    EXPECT_NE(help.out.find("a geotagged copy of every JPEG photo\n"), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("a TIFF-based photo (.tif, .dng,\n"), std::string::npos) << help.out;
+}
+
 // A photo the writer refuses is named with its reason and not copied; the run goes on.
 TEST(GeotagCopiesRefused, APhotoThatCannotBeWrittenSafelyIsNamedAndTheOthersCopied) {
     temp_folder folder;
@@ -373,7 +407,9 @@ TEST(GeotagCopiesRefused, APhotoThatCannotBeWrittenSafelyIsNamedAndTheOthersCopi
               std::string::npos)
         << result.err;
     EXPECT_NE(
-        result.err.find(": not copied\ngeotagged copies of 11 photos written to " + copies + "\n"),
+        result.err.find(": not copied\ngeotagged copies of 11 photos written to " + copies +
+                        "; their heights are ellipsoidal (WGS-84), as the .pos gives them, where "
+                        "Exif readers say \"Above Sea Level\"\n"),
         std::string::npos)
         << result.err;
     std::vector<std::string> expected;

@@ -229,6 +229,25 @@ TEST_F(GeotagOutput, TheFileHasThePlatformsLineEndsAndDashIsStandardOutput) {
     EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
+TEST_F(GeotagOutput, APhotoNameWithABlankIsLeftOutOfGeoTxtAndNamed) {
+    std::filesystem::rename(flight.photos + "/DJI_0002.JPG",
+                            flight.photos + "/DJI_0002 - Copy.JPG");
+    const cli_result result =
+        run_cli_with({"--geotag", flight.positions, "--photos", flight.photos, "--format", "odm",
+                      "-o", folder / "geo.txt", flight.observation});
+    EXPECT_EQ(result.status, cli_warning) << result.err;
+    EXPECT_NE(result.err.find("DJI_0002 - Copy.JPG: its name holds a blank, which geo.txt cannot "
+                              "hold: left out\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("OpenDroneMap's geo.txt of 19 photos written to "), std::string::npos)
+        << result.err;
+    const std::string geo = read_bytes(folder / "geo.txt");
+    EXPECT_EQ(std::count(geo.begin(), geo.end(), '\n'), 20) << geo;
+    EXPECT_EQ(geo.find("DJI_0002"), std::string::npos) << geo;
+    EXPECT_NE(geo.find("DJI_0003.JPG "), std::string::npos) << geo;
+}
+
 #ifndef _WIN32
 TEST_F(GeotagOutput, ASymbolicLinkOrFifoIsRefusedAndStaysAsItWas) {
     write_bytes(folder / "target.csv", "kept\n");

@@ -96,7 +96,7 @@ TEST_F(CliPhotos, EveryPhotoFindsItsMarkPastTheMissingOneAndTheMarksWithoutPhoto
     const std::vector<std::string> table = lines_of(list.out);
     ASSERT_EQ(table.size(), 102u);
     EXPECT_TRUE(table[0].ends_with(",photo,photo_file,photo_status")) << table[0];
-    EXPECT_TRUE(table[50].starts_with("50,") && table[50].ends_with(",,")) << table[50];
+    EXPECT_TRUE(table[50].starts_with("50,") && table[50].ends_with(",,no photo")) << table[50];
     EXPECT_TRUE(table[51].ends_with(",DJI_0049.JPG,matched")) << table[51];
 }
 

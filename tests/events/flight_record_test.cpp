@@ -133,6 +133,38 @@ TEST_F(FlightRecordTest, RecordWithoutEventsFailsAfterTheBackup) {
               (std::vector<std::string>{"flight.obs", "flight_backup.obs", "record.csv"}));
 }
 
+TEST_F(FlightRecordTest, ConvertersRecordWithoutPhotoEventsWarnsAndWritesNothing) {
+    // The converter's own header with no rows, or with rows of no photo: the record holds no
+    // event, a warning as for an observation file without marks, never a bad header.
+    const std::string header = "time_stamp,is_photo,source_line,latitude,longitude,height\n";
+    const std::vector<std::string> csv_only = {"flight.obs", "record.csv"};
+    const std::vector<std::string> converted = {"flight.obs", "record.csv", "record.txt"};
+    const struct {
+        const char* name;
+        std::string bytes;
+        const std::vector<std::string>& files;
+    } cases[] = {
+        {"record.csv", header, csv_only},
+        {"record.csv", "time_stamp,is_photo,source_line,latitude,longitude,height\r\n", csv_only},
+        {"record.csv", header + "2024/05/07 09:05:03.100000,No,2,47.1,8.5,500.0\n", csv_only},
+        {"record.txt", "# date time photo lat lon height\n", converted},
+        {"record.txt", "2024-05-07 09:05:03.05 0 47.1 8.5 500.0\n", converted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::filesystem::remove(folder / "record.csv");
+        std::filesystem::remove(folder / "record.txt");
+        write_bytes(folder / c.name, c.bytes);
+        view.flight_record = folder / c.name;
+        view.warnings.clear();
+        EXPECT_EQ(process(view, context), run_outcome::stopped_by_warning) << view.pane;
+        EXPECT_EQ(view.warnings,
+                  std::vector<std::string>{"no photo events found in flight record"});
+        EXPECT_EQ(files_in(folder.path()), c.files);
+        EXPECT_EQ(read_bytes(folder / c.name), c.bytes);
+    }
+}
+
 TEST_F(FlightRecordTest, ObservationFileMustStillHoldAValidMark) {
     write_bytes(folder / "flight.obs", "h\nh\nh\n> 2024 05 07 09 05 03.0000000  0  1\n");
     write_bytes(folder / "record.csv", "t,p\n2024/05/07 09:05:03.1,Yes\n");

@@ -50,3 +50,61 @@ TEST(PhotoKml, PlacedPhotosWithTheirMarkResidualAndStatus) {
     }
 #endif
 }
+
+namespace {
+
+// A placed photo of that name.
+kml_photo placed(std::string name) {
+    metadata::geotag_position p;
+    p.latitude = 47.5;
+    p.longitude = 8.5;
+    return {std::move(name), p, "1", "0.001000", "matched"};
+}
+
+// Names as a folder may hold them: control characters XML does not allow and bytes that are not
+// UTF-8 become U+FFFD in the text; valid UTF-8, tabs and DEL stay as they are.
+const struct {
+    std::string name, shown;
+} awkward_names[] = {
+    {"a\x01"
+     "b.jpg",
+     "a\xEF\xBF\xBD"
+     "b.jpg"},
+    {"\x1F\x0B\x0C.jpg", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.jpg"},
+    {"caf\xE9.jpg", "caf\xEF\xBF\xBD.jpg"},
+    {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xB7.jpg",
+     "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xB7.jpg"},
+    {"end\xC3", "end\xEF\xBF\xBD"},
+    {"\xC0\xAF.jpg", "\xEF\xBF\xBD\xEF\xBF\xBD.jpg"},
+    {"\xED\xA0\x80.jpg", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.jpg"},
+    {"\xF4\x90\x80\x80.jpg", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.jpg"},
+    {"\xEF\xBF\xBE.jpg", "\xEF\xBF\xBD.jpg"},
+    {"tab\tand\x7F.jpg", "tab\tand\x7F.jpg"},
+    {"R&D\x02<1>.jpg", "R&amp;D\xEF\xBF\xBD&lt;1&gt;.jpg"},
+};
+
+} // namespace
+
+TEST(PhotoKml, NamesThatXmlCannotHoldAreMadeValidInTheTextOnly) {
+    for (const auto& c : awkward_names) {
+        const std::string kml = photo_kml_text({placed(c.name)}, c.name);
+        EXPECT_NE(kml.find("    <name>" + c.shown + "</name>\n    <Placemark>\n      <name>" +
+                           c.shown + "</name>\n"),
+                  std::string::npos)
+            << kml;
+    }
+}
+
+#ifndef _WIN32
+TEST(PhotoKml, AKmlOfAwkwardNamesIsWellFormedForXmllint) {
+    if (!std::filesystem::exists("/usr/bin/xmllint")) GTEST_SKIP() << "xmllint is not installed";
+    std::vector<kml_photo> photos;
+    for (const auto& c : awkward_names)
+        photos.push_back(placed(c.name));
+    temp_folder folder;
+    write_bytes(folder / "photos.kml", photo_kml_text(photos, "caf\xE9\x01"));
+    const auto [status, output] =
+        run_program({"/usr/bin/xmllint", "--noout", folder / "photos.kml"});
+    EXPECT_EQ(status, 0) << output;
+}
+#endif

@@ -2,6 +2,7 @@
 // without a photo only where no pairing gives them one, mark times as the file writes them.
 
 #include "match_rows.hpp"
+#include "photo_geotag.hpp"
 #include "photo_report.hpp"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,32 @@ TEST(PhotoSummary, AmbiguousPhotosAreNeitherMatchedNorWithoutMark) {
     EXPECT_NE(summary.find("ambiguous"), std::string::npos);
     EXPECT_NE(summary.find("clock offsets equally well (+1 h 59 min"), std::string::npos)
         << summary;
+}
+
+TEST(PhotoSummary, AGeotagOfOnlyAmbiguousPhotosStopsSayingSoAndWhy) {
+    // Every mark solved: the photos get no position because they are ambiguous, which the
+    // warning says with the matching's reason, not that the positioning result lacks rows.
+    const photo_report report = regular_flight_without_its_first_photo();
+    mark_positions positions;
+    for (const camera_mark& mark : report.marks) {
+        positions::position_row row;
+        row.time = mark.time;
+        positions.at_mark.push_back(row);
+    }
+    positions.rows = positions.rows_at_marks = report.marks.size();
+    positions.first = report.marks.front().time;
+    positions.last = report.marks.back().time;
+    const geotag_result result = geotag_photos(report, positions);
+    ASSERT_EQ(result.placed, 0u);
+    const std::string warning =
+        geotag_stop_reason(report, result, positions, "flight_events.pos", "flight.obs");
+    EXPECT_TRUE(warning.starts_with("no photo got a position: the photos are ambiguous (11 of "
+                                    "11), none matched with a time mark alone: "))
+        << warning;
+    ASSERT_FALSE(report.match.summary.notes.empty());
+    for (const std::string& note : report.match.summary.notes)
+        EXPECT_NE(warning.find(note), std::string::npos) << warning;
+    EXPECT_EQ(warning.find("flight_events.pos"), std::string::npos) << warning;
 }
 
 TEST(PhotoSummary, MarkTimesKeepTheSevenDecimalsOfTheFile) {

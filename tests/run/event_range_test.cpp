@@ -1,11 +1,13 @@
 // Runs whose events all lie outside the observation file's epochs stop with a warning that says
 // how far off they are, and for a flight record which record time would bring them in.
 
+#include "event_range.hpp"
 #include "process.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 using namespace tessivane;
@@ -260,4 +262,67 @@ TEST_F(EventRangeTest, OwnMarksOutOfOrderOrFarOutsideArePlacedAsBefore) {
                           "> 2024  5  7  9  5  3.6000000  5  0\n"
                           "> 2024  5  7  9  5  3.2000000  5  0\n"
                           "> 2024 05 07 09 05 04.0000000  0  1\nG05 3\n"));
+}
+
+TEST_F(EventRangeTest, TheHintTellsGpsTimeFromUtcByTheFilesOwnMarks) {
+    // A minute of epochs with two marks of the file's own. The record's photos at those marks,
+    // written in GPS time or in UTC and read as UTC+02:00: both GPS time and UTC bring them among
+    // the epochs, 18 s apart; the one that puts them at the file's marks is named, and a run
+    // that follows it puts them there.
+    std::string obs = "h\nh\nh\nh\n";
+    for (int second = 0; second <= 59; ++second) {
+        char epoch[64];
+        std::snprintf(epoch, sizeof epoch, "> 2024 05 07 09 05 %02d.0000000  0  1\nG05 1\n",
+                      second);
+        obs += epoch;
+        if (second == 10 || second == 20)
+            obs += "> 2024 05 07 09 05 " + std::to_string(second) + ".1000000  5  0\n";
+    }
+    write_bytes(folder / "f.obs", obs);
+    const struct {
+        const char* stamps[2];
+        const char* hint;
+        const char* follow;
+    } cases[] = {
+        {{"2024/05/07 09:05:10.1", "2024/05/07 09:05:20.1"}, "is the record in GPS time?", "gps"},
+        {{"2024/05/07 09:04:52.1", "2024/05/07 09:05:02.1"}, "is the record in UTC?", "utc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        write_bytes(folder / "r.csv",
+                    std::string("t,p\n") + c.stamps[0] + ",Yes\n" + c.stamps[1] + ",Yes\n");
+        view.flight_mode = true;
+        view.flight_record = folder / "r.csv";
+        view.record_time = "utc+02:00";
+        view.warnings.clear();
+        ASSERT_EQ(process(view, context), run_outcome::stopped_by_warning) << view.pane;
+        ASSERT_EQ(view.warnings.size(), 1u);
+        EXPECT_TRUE(view.warnings[0].ends_with(c.hint)) << view.warnings[0];
+        view.record_time = c.follow;
+        ASSERT_EQ(process(view, context), run_outcome::finished) << view.pane;
+        const std::string output = read_bytes(folder / "f_tm_replaced .obs");
+        EXPECT_NE(output.find(native_text("> 2024  5  7  9  5 10.1000000  5  0\n")),
+                  std::string::npos);
+        EXPECT_NE(output.find(native_text("> 2024  5  7  9  5 20.1000000  5  0\n")),
+                  std::string::npos);
+        std::filesystem::remove(folder / "f_tm_replaced .obs");
+    }
+}
+
+TEST(RecordTimeHint, WithoutMarksOfItsOwnTheFileNamesBothGpsTimeAndUtc) {
+    // A photo at 09:05:10.1 GPS time, read as UTC+02:00, among a minute of epochs: GPS time and
+    // UTC both land.
+    record_event event;
+    event.read_time = make_date_time(2024, 5, 7, 9, 5, 10, 100'000);
+    const epoch_span span{make_date_time(2024, 5, 7, 9, 5, 0, 0),
+                          make_date_time(2024, 5, 7, 9, 5, 59, 0)};
+    const record_time local{record_time::scale::utc, std::chrono::hours(2)};
+    const date_time mark = make_date_time(2024, 5, 7, 9, 5, 10, 100'000);
+    EXPECT_EQ(record_time_hint({event}, 0, local, span, {}),
+              ": is the record in GPS time or in UTC? The observation file has no time marks of "
+              "its own to tell which");
+    EXPECT_EQ(record_time_hint({event}, 0, local, span, {mark}), ": is the record in GPS time?");
+    // Read as GPS time, only UTC is left to name.
+    EXPECT_EQ(record_time_hint({event}, 0, {record_time::scale::gps, {}}, span, {}),
+              ": is the record in UTC?");
 }

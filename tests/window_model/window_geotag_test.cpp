@@ -129,6 +129,8 @@ TEST_F(WindowGeotag, AfterARunItPairsThroughTheRunsOutputAndWritesTheCopies) {
                          "time marks of the last run's output: " +
                              (folder / "photo_flight_0ms_offset.obs") +
                              "\ngeotagged copies of 97 photos written to " + copies +
+                             "; their heights are ellipsoidal (WGS-84), as the .pos gives them, "
+                             "where Exif readers say \"Above Sea Level\""
                              "\npositions given: 97 of 99 photos\n"
                              "no position: DJI_0034.JPG, DJI_0065.JPG\n");
     std::size_t written = 0;

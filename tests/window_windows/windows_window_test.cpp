@@ -445,7 +445,8 @@ TEST_F(WindowsWindow, TheGeotagRowLiesBelowTheRunsControlsAndGeotagsAfterARun) {
                           "\\photo_flight_0ms_offset.obs\n"
                           "geotagged copies of 97 photos written to " +
                           copies +
-                          "\n"
+                          "; their heights are ellipsoidal (WGS-84), as the .pos gives them, "
+                          "where Exif readers say \"Above Sea Level\"\n"
                           "positions given: 97 of 99 photos\n"
                           "no position: DJI_0034.JPG, DJI_0065.JPG\n");
     std::size_t written = 0;

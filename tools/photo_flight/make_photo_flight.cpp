@@ -8,6 +8,7 @@
 #include "flight_texts.hpp"
 #include "tiny_jpeg.hpp"
 
+#include "../program_help.hpp"
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -122,6 +123,9 @@ void print_truth(const flight& f) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (tessivane::answered_help(argc, argv,
+                                 "usage: make_photo_flight DIR | --check DIR | --truth\n"))
+        return 0;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const flight f = make_flight();
     try {
