@@ -152,8 +152,9 @@ TEST_F(CliPhotos, GeotagGivesEveryPhotoItsOwnMarksPositionOrNamesIt) {
 
 TEST_F(CliPhotos, BadInputFailsNamingTheFileAndWritesNothing) {
     std::filesystem::create_directory(folder / "empty");
-    write_bytes(folder / "ecef.pos", "%  GPST                      x-ecef(m)      y-ecef(m)      "
-                                     "z-ecef(m)   Q  ns   sdx(m)   sdy(m)   sdz(m)\n");
+    // Baselines (rnx2rtkp -a) are no positions.
+    write_bytes(folder / "baseline.pos", "%  GPST                  e-baseline(m)  n-baseline(m)  "
+                                         "u-baseline(m)   Q  ns   sde(m)   sdn(m)   sdu(m)\n");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -164,9 +165,9 @@ TEST_F(CliPhotos, BadInputFailsNamingTheFileAndWritesNothing) {
         {{"--geotag", pos, "--photos", folder / "nowhere", "-o", folder / "out.csv", obs},
          cli_failed,
          folder / "nowhere"},
-        {{"--geotag", folder / "ecef.pos", "--photos", photos, "-o", folder / "out.csv", obs},
+        {{"--geotag", folder / "baseline.pos", "--photos", photos, "-o", folder / "out.csv", obs},
          cli_failed,
-         folder / "ecef.pos"},
+         folder / "baseline.pos"},
         {{"--geotag", pos, "--photos", photos, "--format", "tiff", obs},
          cli_usage,
          "--format must be csv, odm, kml, pix4d, metashape or exif, not 'tiff'"},
@@ -181,6 +182,6 @@ TEST_F(CliPhotos, BadInputFailsNamingTheFileAndWritesNothing) {
         EXPECT_EQ(result.out, "") << c.args[1];
     }
     EXPECT_EQ(files_in(folder.path()),
-              (std::vector<std::string>{"ecef.pos", "empty", "photo_flight.obs",
+              (std::vector<std::string>{"baseline.pos", "empty", "photo_flight.obs",
                                         "photo_flight_events.pos", "photo_flight_photos"}));
 }
