@@ -153,12 +153,15 @@ tiff_with_gps add_gps_directory(std::string_view tiff, const geotag_position& po
         const std::size_t at = ifd0 + 2 + i * entry_size;
         if (order.u16(tiff, at) != gps_pointer_tag) continue;
         const std::uint16_t type = order.u16(tiff, at + 2);
-        if ((type != type_long && type != type_ifd) || order.u32(tiff, at + 4) != 1)
+        const std::uint32_t pointers = order.u32(tiff, at + 4);
+        if ((type != type_long && type != type_ifd) || pointers > 1)
             return refuse("IFD0's GPS pointer is not an offset");
         if (pointer_at) return refuse("IFD0 has two GPS pointers");
         pointer_at = at;
+        // An empty pointer (count 0) or one to nothing is replaced.
+        if (pointers == 0) continue;
         const std::uint64_t old = order.u32(tiff, at + 8);
-        if (old < 8 || old + 2 > tiff.size()) continue; // a pointer to nothing: replaced
+        if (old < 8 || old + 2 > tiff.size()) continue;
         const std::size_t old_count = order.u16(tiff, old);
         if (old + 2 + old_count * entry_size > tiff.size())
             return refuse("the GPS directory runs past the end of the Exif block");
@@ -175,24 +178,25 @@ tiff_with_gps add_gps_directory(std::string_view tiff, const geotag_position& po
 
     std::string out(tiff);
     if (out.size() % 2) out += '\0'; // an IFD starts on a word
-    const std::size_t gps_at = out.size();
-    if (gps_at > 0xfff00000u) return refuse("the Exif block is too large");
-    out += lay_out_ifd(order, std::move(entries), static_cast<std::uint32_t>(gps_at), 0);
+    if (out.size() > 0xfff00000u) return refuse("the Exif block is too large");
     if (pointer_at) {
-        out.replace(*pointer_at + 8, 4, order.of32(static_cast<std::uint32_t>(gps_at)));
+        const auto gps_at = static_cast<std::uint32_t>(out.size());
+        out.replace(*pointer_at + 4, 8, order.of32(1) + order.of32(gps_at));
+        out += lay_out_ifd(order, std::move(entries), gps_at, 0);
     } else {
-        // IFD0 cannot grow where it is: a copy with the pointer goes to the end instead.
+        // IFD0 cannot grow where it is: a copy with the pointer goes to the end instead, before
+        // the GPS directory, so that readers that size IFD1 by the bytes after IFD0 find it whole.
         std::vector<entry_bytes> first;
         for (std::size_t i = 0; i < count; ++i) {
             const std::string_view e = tiff.substr(ifd0 + 2 + i * entry_size, entry_size);
             first.push_back({order.u16(e, 0), std::string(e)});
         }
-        first.push_back(
-            make_entry(order, gps_pointer_tag, type_long, 1, order.of32(std::uint32_t(gps_at))));
-        const std::uint32_t next = order.u32(tiff, ifd0 + 2 + count * entry_size);
-        if (out.size() % 2) out += '\0';
         const auto copy_at = static_cast<std::uint32_t>(out.size());
+        const auto gps_at = static_cast<std::uint32_t>(copy_at + 2 + (count + 1) * entry_size + 4);
+        first.push_back(make_entry(order, gps_pointer_tag, type_long, 1, order.of32(gps_at)));
+        const std::uint32_t next = order.u32(tiff, ifd0 + 2 + count * entry_size);
         out += lay_out_ifd(order, std::move(first), copy_at, next);
+        out += lay_out_ifd(order, std::move(entries), gps_at, 0);
         out.replace(4, 4, order.of32(copy_at));
     }
     result.bytes = std::move(out);

@@ -191,6 +191,8 @@ void check_copy(const std::string& name, const exif_tags& before, const exif_tag
     std::erase_if(gained, [&](const std::string& line) {
         return !had_exif && line.starts_with("[File] ExifByteOrder : ");
     });
+    // An empty GPS pointer is one the copy fills.
+    std::erase(lost, "[ExifTool] Warning : [minor] Empty GPSInfo data");
     const auto is_mp_start = [](const std::string& line) {
         return line.starts_with("[MPImage") && line.find("] MPImageStart : ") != std::string::npos;
     };
@@ -314,6 +316,11 @@ TEST(GeotagWriter, PhotosWithoutExifOrGpsPointerGetThem) {
          jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker")},
                                   {text_tag(0x9003, "2024:05:07 09:05:03")}, {true})
                             .bytes)},
+        // A GPS pointer without a value (LONG, count 0): replaced as a pointer to nothing.
+        {"empty_gps_pointer.jpg",
+         jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker"), {0x8825, 4, 0, ""}},
+                                  {text_tag(0x9003, "2024:05:07 09:05:03")})
+                            .bytes)},
     };
     std::vector<fs::path> originals, copies;
     for (std::size_t i = 0; i < photos.size(); ++i) {
@@ -433,4 +440,33 @@ TEST(GeotagWriter, CopiesReplaceOnlyEarlierCopiesOfTheSamePhoto) {
     write_bytes(folder / "photos/broken.jpg", "\xff\xd8\xff");
     EXPECT_EQ(refusal(folder.path() / "photos/broken.jpg", copies).substr(0, 12), "broken.jpg: ");
     EXPECT_EQ(files_in(copies), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+TEST(GeotagWriter, IfdZeroMovedForItsGpsPointerKeepsItsThumbnailDirectoryWhole) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    // IFD0 without a GPS pointer is copied to the end; exiftool sizes IFD1 by the bytes from
+    // IFD0 to the end of the Exif block and warns where IFD1 would not fit in them.
+    std::vector<tag_entry> thumbnail;
+    for (std::uint16_t tag = 0x0100; tag < 0x0100 + 12; ++tag)
+        thumbnail.push_back({tag, 4, 1, std::string(4, '\0')});
+    temp_folder folder;
+    for (const bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian ? "MM" : "II");
+        const std::string photo = jpeg_with_exif(
+            make_tiff({text_tag(0x010f, "Maker")}, {text_tag(0x9003, "2024:05:07 09:05:03")},
+                      {big_endian, 0, 42, thumbnail})
+                .bytes);
+        const geotagged_photo copy = geotagged_jpeg(as_bytes(photo), position_for(0));
+        ASSERT_EQ(copy.problem, "");
+        for (const auto& [name, bytes] :
+             {std::pair{"photo.jpg", photo}, {"copy.jpg", copy.bytes}}) {
+            write_bytes(folder / name, bytes);
+            const auto [status, printed] =
+                run_program({"/usr/bin/exiftool", "-validate", "-warning", "-a", "-s",
+                             (folder.path() / name).string()});
+            EXPECT_EQ(status, 0) << printed;
+            EXPECT_EQ(printed.find("Short directory size"), std::string::npos)
+                << name << ": " << printed;
+        }
+    }
 }

@@ -78,6 +78,12 @@ tiff_block make_tiff(const std::vector<tag_entry>& ifd0, const std::vector<tag_e
         block.put_u32(tiff_block::entry(block.ifd0, first.size() - 1) + 8,
                       static_cast<std::uint32_t>(block.exif_ifd));
     }
+    if (!layout.ifd1.empty()) {
+        if (block.bytes.size() % 2) block.bytes += '\0';
+        const std::size_t ifd1 = append_ifd(block, layout.ifd1);
+        block.put_u32(tiff_block::entry(block.ifd0, first.size()),
+                      static_cast<std::uint32_t>(ifd1));
+    }
     return block;
 }
 
