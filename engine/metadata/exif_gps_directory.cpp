@@ -1,8 +1,13 @@
 #include "exif_gps_directory.hpp"
 
+#include "record_time.hpp"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace tessivane::metadata {
@@ -11,8 +16,8 @@ namespace {
 
 constexpr std::uint16_t gps_pointer_tag = 0x8825;
 constexpr std::size_t entry_size = 12;
-constexpr std::uint16_t type_byte = 1, type_ascii = 2, type_long = 4, type_rational = 5,
-                        type_ifd = 13;
+constexpr std::uint16_t type_byte = 1, type_ascii = 2, type_short = 3, type_long = 4,
+                        type_rational = 5, type_ifd = 13;
 // Seconds of arc in millionths: 1e-6" is 3e-8 m on the ground, far below a millimetre.
 constexpr std::int64_t second_parts = 1000000;
 
@@ -80,8 +85,37 @@ std::uint32_t millimetres(double metres) {
     return static_cast<std::uint32_t>(std::llround(std::fabs(metres) * 1000.0));
 }
 
-// The tags this writer sets; an earlier directory's entries of these go.
-constexpr std::uint16_t written_tags[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x12, 0x1f};
+// The tags this writer sets or leaves out: an earlier directory's entries of these describe the
+// camera's own fix and go. Those of the shot itself (speed, track, image direction, destination,
+// area) stay.
+constexpr std::uint16_t written_tags[] = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, // version, latitude, longitude, altitude
+    0x07, 0x1d,                               // time and date
+    0x08, 0x09, 0x0a, 0x0b, 0x1e,             // satellites, status, measure mode, DOP, differential
+    0x12, 0x1b, 0x1f,                         // datum, processing method, positioning error
+};
+
+// GPSTimeStamp and GPSDateStamp: the exposure's time and date in UTC.
+std::pair<std::string, std::string> utc_stamps(const byte_order& order, date_time gps) {
+    using namespace std::chrono;
+    const date_time utc = from_gps_time(gps, record_time{record_time::scale::utc});
+    const auto day = floor<days>(utc);
+    const hh_mm_ss clock(utc - day);
+    // The seconds to the microsecond, over the smallest of 1, 1000 and 1000000 that holds them.
+    auto seconds = static_cast<std::uint32_t>((clock.seconds() + clock.subseconds()).count());
+    std::uint32_t parts = 1000000;
+    while (parts > 1 && seconds % 1000 == 0) {
+        seconds /= 1000;
+        parts /= 1000;
+    }
+    const year_month_day date(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d:%02u:%02u", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()));
+    return {rationals(order, {std::uint32_t(clock.hours().count()), 1,
+                              std::uint32_t(clock.minutes().count()), 1, seconds, parts}),
+            std::string(text, 11)};
+}
 
 std::vector<entry_bytes> position_entries(const byte_order& order, const geotag_position& p) {
     std::vector<entry_bytes> entries;
@@ -102,6 +136,23 @@ std::vector<entry_bytes> position_entries(const byte_order& order, const geotag_
         entries.push_back(make_entry(order, 0x1f, type_rational, 1,
                                      rationals(order, {millimetres(error), 1000})));
     }
+    if (p.gps_time) {
+        auto [time, date] = utc_stamps(order, *p.gps_time);
+        entries.push_back(make_entry(order, 0x07, type_rational, 3, std::move(time)));
+        entries.push_back(make_entry(order, 0x1d, type_ascii, 11, std::move(date)));
+    }
+    if (p.satellites > 0) {
+        const std::string count = std::to_string(p.satellites);
+        entries.push_back(make_entry(order, 0x08, type_ascii,
+                                     static_cast<std::uint32_t>(count.size() + 1), count + '\0'));
+    }
+    entries.push_back(make_entry(order, 0x09, type_ascii, 2, "A"));
+    // Every solution of a positioning result is three-dimensional: the height is solved with it.
+    if (p.quality > 0) entries.push_back(make_entry(order, 0x0a, type_ascii, 2, "3"));
+    // Fix, float, SBAS and DGPS solutions have differential corrections; for the others the tag is
+    // left out rather than claim anything about corrections.
+    if (p.quality >= 1 && p.quality <= 4)
+        entries.push_back(make_entry(order, 0x1e, type_short, 1, order.of16(1)));
     return entries;
 }
 

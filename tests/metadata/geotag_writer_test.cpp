@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
@@ -68,12 +70,15 @@ const std::set<std::string>& changed_tags() {
     static const std::set<std::string> tags = {
         "[GPS] GPSVersionID", "[GPS] GPSLatitudeRef", "[GPS] GPSLatitude", "[GPS] GPSLongitudeRef",
         "[GPS] GPSLongitude", "[GPS] GPSAltitudeRef", "[GPS] GPSAltitude", "[GPS] GPSMapDatum",
-        "[GPS] GPSHPositioningError", "[XMP-drone-dji] GPSLatitude", "[XMP-drone-dji] GPSLongitude",
-        "[XMP-drone-dji] GpsLongtitude", "[XMP-drone-dji] AbsoluteAltitude",
-        "[XMP-drone-dji] RtkStdLat", "[XMP-drone-dji] RtkStdLon", "[XMP-drone-dji] RtkStdHgt",
-        "[XMP-drone-skydio] Latitude", "[XMP-drone-skydio] Longitude",
-        "[XMP-drone-skydio] AbsoluteAltitude", "[XMP-exif] GPSLatitude", "[XMP-exif] GPSLongitude",
-        "[XMP-exif] GPSAltitude", "[XMP-exif] GPSAltitudeRef", "[XMP-exifEX] GPSHPositioningError",
+        "[GPS] GPSHPositioningError", "[GPS] GPSTimeStamp", "[GPS] GPSDateStamp",
+        "[GPS] GPSSatellites", "[GPS] GPSStatus", "[GPS] GPSMeasureMode", "[GPS] GPSDOP",
+        "[GPS] GPSDifferential", "[GPS] GPSProcessingMethod", "[XMP-drone-dji] GPSLatitude",
+        "[XMP-drone-dji] GPSLongitude", "[XMP-drone-dji] GpsLongtitude",
+        "[XMP-drone-dji] AbsoluteAltitude", "[XMP-drone-dji] RtkStdLat",
+        "[XMP-drone-dji] RtkStdLon", "[XMP-drone-dji] RtkStdHgt", "[XMP-drone-skydio] Latitude",
+        "[XMP-drone-skydio] Longitude", "[XMP-drone-skydio] AbsoluteAltitude",
+        "[XMP-exif] GPSLatitude", "[XMP-exif] GPSLongitude", "[XMP-exif] GPSAltitude",
+        "[XMP-exif] GPSAltitudeRef", "[XMP-exifEX] GPSHPositioningError",
         "[XMP-Camera] GPSXYAccuracy", "[XMP-Camera] GPSZAccuracy", "[System] FileName",
         "[System] Directory", "[System] FileSize", "[System] FileModifyDate",
         "[System] FileAccessDate", "[System] FileInodeChangeDate", "[System] FilePermissions",
@@ -122,7 +127,22 @@ geotag_position position_for(std::size_t n) {
         p.sde = 0.0145;
         p.sdu = 0.0321;
     }
+    // Fix, float, single and unknown; a time on the second or the half second, or none.
+    p.quality = std::array{1, 2, 5, 0}[n % 4];
+    p.satellites = int(n % 3) * 9;
+    if (n % 5 != 4)
+        p.gps_time =
+            make_date_time(2024, 5, 7, 9, 5, 3, n % 2 ? 500000 : 0) + std::chrono::seconds(n);
     return p;
+}
+
+// The exposure's UTC date and time as exiftool gives GPSDateStamp and GPSTimeStamp, for the
+// times of position_for: 18 leap seconds in 2024, on the second or the half second.
+std::string utc_stamp_text(date_time gps) {
+    const std::string text = iso_time_text(gps - std::chrono::seconds(18));
+    std::string stamp = text.substr(0, 4) + ":" + text.substr(5, 2) + ":" + text.substr(8, 2) +
+                        " " + text.substr(11, 8);
+    return text.substr(20) == "500000" ? stamp + ".5" : stamp;
 }
 
 // Checks one copy against its photo as exiftool reads both.
@@ -142,6 +162,17 @@ void check_copy(const std::string& name, const exif_tags& before, const exif_tag
                     0.001);
     else
         EXPECT_EQ(value_of(after, "[GPS] GPSHPositioningError"), "");
+    // The fix's own tags from the position, or left out; the camera's go.
+    EXPECT_EQ(value_of(after, "[GPS] GPSStatus"), "A");
+    EXPECT_EQ(value_of(after, "[GPS] GPSMeasureMode"), p.quality > 0 ? "3" : "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSDifferential"),
+              p.quality >= 1 && p.quality <= 4 ? "1" : "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSSatellites"),
+              p.satellites > 0 ? std::to_string(p.satellites) : "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSDOP"), "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSProcessingMethod"), "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSDateStamp") + " " + value_of(after, "[GPS] GPSTimeStamp"),
+              p.gps_time ? utc_stamp_text(*p.gps_time) : " ");
 
     // The XMP position fields the photo had hold the same position; one without any gets the
     // accuracies where there are some.
@@ -468,5 +499,84 @@ TEST(GeotagWriter, IfdZeroMovedForItsGpsPointerKeepsItsThumbnailDirectoryWhole) 
             EXPECT_EQ(printed.find("Short directory size"), std::string::npos)
                 << name << ": " << printed;
         }
+    }
+}
+
+TEST(GeotagWriter, TheCamerasOwnFixGoesWithItsPosition) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    // A GPS directory with the camera's fix: its time and date, satellites, status void, a 2-D
+    // measurement, its DOP, no differential correction, how it was found; and the image direction,
+    // which stays.
+    const auto rational = [](std::uint32_t top, std::uint32_t bottom) {
+        std::string out;
+        for (const std::uint32_t v : {top, bottom})
+            for (int shift = 0; shift < 32; shift += 8)
+                out += static_cast<char>((v >> shift) & 0xff);
+        return out;
+    };
+    const std::vector<tag_entry> camera_fix = {
+        {0x0007, 5, 3, rational(1, 1) + rational(2, 1) + rational(3, 1)},
+        text_tag(0x0008, "05"),
+        text_tag(0x0009, "V"),
+        text_tag(0x000a, "2"),
+        {0x000b, 5, 1, rational(99, 10)},
+        text_tag(0x0010, "T"),
+        {0x0011, 5, 1, rational(12750, 100)},
+        {0x001b, 7, 18, std::string("ASCII\0\0\0GPS+Vision", 18)},
+        text_tag(0x001d, "2020:01:01"),
+        {0x001e, 3, 1, std::string("\0\0", 2)},
+    };
+    // The GPS directory in the place of an Exif IFD, its pointer retagged.
+    tiff_block tiff = make_tiff({text_tag(0x010f, "Maker")}, camera_fix);
+    tiff.put_u16(tiff_block::entry(tiff.ifd0, 1), 0x8825);
+    const std::string photo = jpeg_with_exif(tiff.bytes);
+
+    struct fix_case {
+        int quality, satellites;
+        std::optional<date_time> gps_time;
+        // GPSStatus, GPSMeasureMode, GPSDifferential, GPSSatellites, GPSDateStamp, GPSTimeStamp
+        std::array<const char*, 6> tags;
+    };
+    const std::vector<fix_case> cases = {
+        {1,
+         17,
+         make_date_time(2024, 5, 7, 11, 0, 0, 500000),
+         {"A", "3", "1", "17", "2024:05:07", "10:59:42.5"}},
+        // 17 leap seconds until the one at the end of 2016.
+        {5,
+         0,
+         make_date_time(2017, 1, 1, 0, 0, 10, 0),
+         {"A", "3", "", "", "2016:12:31", "23:59:53"}},
+        {4,
+         6,
+         make_date_time(2016, 6, 1, 12, 0, 0, 250),
+         {"A", "3", "1", "6", "2016:06:01", "11:59:43.00025"}},
+        {0, 0, std::nullopt, {"A", "", "", "", "", ""}},
+    };
+    const std::array<const char*, 6> keys = {"[GPS] GPSStatus",       "[GPS] GPSMeasureMode",
+                                             "[GPS] GPSDifferential", "[GPS] GPSSatellites",
+                                             "[GPS] GPSDateStamp",    "[GPS] GPSTimeStamp"};
+    temp_folder folder;
+    std::vector<fs::path> copies;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        geotag_position p = position_for(0);
+        p.quality = cases[i].quality;
+        p.satellites = cases[i].satellites;
+        p.gps_time = cases[i].gps_time;
+        const geotagged_photo copy = geotagged_jpeg(as_bytes(photo), p);
+        ASSERT_EQ(copy.problem, "");
+        copies.push_back(folder.path() / ("copy" + std::to_string(i) + ".jpg"));
+        write_bytes(copies.back().string(), copy.bytes);
+    }
+    const auto reads = exiftool_reads(copies);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const exif_tags& after = reads.at(copies[i].filename().string());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            EXPECT_EQ(value_of(after, keys[k]), cases[i].tags[k]) << keys[k];
+        EXPECT_EQ(value_of(after, "[GPS] GPSDOP"), "");
+        EXPECT_EQ(value_of(after, "[GPS] GPSProcessingMethod"), "");
+        EXPECT_EQ(value_of(after, "[GPS] GPSImgDirectionRef"), "T");
+        EXPECT_EQ(value_of(after, "[GPS] GPSImgDirection"), "127.5");
     }
 }
