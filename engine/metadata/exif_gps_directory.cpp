@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::uint16_t gps_pointer_tag = 0x8825;
 constexpr std::size_t entry_size = 12;
-constexpr std::uint16_t type_byte = 1, type_ascii = 2, type_short = 3, type_long = 4,
-                        type_rational = 5, type_ifd = 13;
+constexpr std::uint16_t type_byte = 1, type_ascii = 2, type_long = 4, type_rational = 5,
+                        type_ifd = 13;
 // Seconds of arc in millionths: 1e-6" is 3e-8 m on the ground, far below a millimetre.
 constexpr std::int64_t second_parts = 1000000;
 
@@ -84,6 +84,8 @@ std::string dms_rationals(const byte_order& order, double degrees) {
 std::uint32_t millimetres(double metres) {
     return static_cast<std::uint32_t>(std::llround(std::fabs(metres) * 1000.0));
 }
+
+constexpr std::uint16_t type_short = 3;
 
 // The tags this writer sets or leaves out: an earlier directory's entries of these describe the
 // camera's own fix and go. Those of the shot itself (speed, track, image direction, destination,

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace tessivane;
 using namespace tessivane::metadata;
@@ -216,8 +217,8 @@ void check_copy(const std::string& name, const exif_tags& before, const exif_tag
     std::set_difference(kept_after.begin(), kept_after.end(), kept_before.begin(),
                         kept_before.end(), std::back_inserter(gained));
     // Where the photo had no Exif block, the copy has one; the other images of a multi-picture
-    // file are found at their old offsets from the MPF header, which exiftool shows from the
-    // file's start: moved by as much as the segments before grew.
+    // file, which exiftool shows from the file's start, moved by as much as the segments before
+    // grew, and so did the first image's size.
     const bool had_exif = before.contains("[File] ExifByteOrder");
     std::erase_if(gained, [&](const std::string& line) {
         return !had_exif && line.starts_with("[File] ExifByteOrder : ");
@@ -225,7 +226,9 @@ void check_copy(const std::string& name, const exif_tags& before, const exif_tag
     // An empty GPS pointer is one the copy fills.
     std::erase(lost, "[ExifTool] Warning : [minor] Empty GPSInfo data");
     const auto is_mp_start = [](const std::string& line) {
-        return line.starts_with("[MPImage") && line.find("] MPImageStart : ") != std::string::npos;
+        return (line.starts_with("[MPImage") &&
+                line.find("] MPImageStart : ") != std::string::npos) ||
+               line.starts_with("[MPImage1] MPImageLength : ");
     };
     std::vector<std::string> moved_lost, moved_gained;
     std::copy_if(lost.begin(), lost.end(), std::back_inserter(moved_lost), is_mp_start);
@@ -383,6 +386,10 @@ TEST(GeotagWriter, RefusesWhatItCannotWriteSafely) {
     geotag_position no_height = good;
     no_height.height = NAN;
     const std::string jpeg = photo_with_time();
+    // An MPF block that does not read before an Exif segment that grows: its images would move.
+    std::string unread_mpf =
+        jpeg_with_second_image(make_tiff({text_tag(0x010f, "Maker")}, {}), true, minimal_jpeg());
+    unread_mpf.replace(2 + 4 + 4, 2, "XX");
     struct refusal {
         const char* what;
         std::string bytes;
@@ -399,6 +406,8 @@ TEST(GeotagWriter, RefusesWhatItCannotWriteSafely) {
         {"no height", jpeg, no_height, "the height is out of range"},
         {"an Exif block without TIFF header", jpeg_with_exif(std::string("MM\0\x2b", 4)), good,
          "the Exif block is too short for a TIFF header"},
+        {"an MPF block without TIFF header before the Exif block", unread_mpf, good,
+         "its MPF block has no TIFF header, and its other images would move"},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -578,5 +587,49 @@ TEST(GeotagWriter, TheCamerasOwnFixGoesWithItsPosition) {
         EXPECT_EQ(value_of(after, "[GPS] GPSProcessingMethod"), "");
         EXPECT_EQ(value_of(after, "[GPS] GPSImgDirectionRef"), "T");
         EXPECT_EQ(value_of(after, "[GPS] GPSImgDirection"), "127.5");
+    }
+}
+
+TEST(GeotagWriter, TheOtherImagesOfAMultiPictureFileAreFoundInTheCopy) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    // The second image's offset counts from the MPF block: a segment that grows after the block
+    // moves the image away from it; one before moves both. The first image's size grows either way.
+    std::string preview = minimal_jpeg();
+    preview[preview.size() - 3] ^= 1;
+    temp_folder folder;
+    fs::create_directories(folder.path() / "copies");
+    std::vector<fs::path> photos, copies;
+    for (const bool mpf_first : {false, true}) {
+        for (const bool big_endian : {false, true}) {
+            const std::string name = std::string(mpf_first ? "mpf_first" : "exif_first") +
+                                     (big_endian ? "_mm.jpg" : "_ii.jpg");
+            const tiff_block tiff =
+                make_tiff({text_tag(0x010f, "Maker")}, {text_tag(0x9003, "2024:05:07 09:05:03")},
+                          {big_endian});
+            write_bytes(folder / name, jpeg_with_second_image(tiff, mpf_first, preview));
+            photos.push_back(folder.path() / name);
+            write_geotagged_copy(photos.back(), folder.path() / "copies", position_for(0));
+            copies.push_back(folder.path() / "copies" / name);
+        }
+    }
+    const auto before = exiftool_reads(photos);
+    const auto after = exiftool_reads(copies);
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const std::string name = photos[i].filename().string();
+        SCOPED_TRACE(name);
+        const std::string photo = read_bytes(photos[i].string());
+        const std::string copy = read_bytes(copies[i].string());
+        for (const auto& [file, tags, bytes] :
+             {std::tuple{photos[i], before.at(name), photo}, {copies[i], after.at(name), copy}}) {
+            const auto [status, printed] = run_program(
+                {"/usr/bin/exiftool", "-q", "-q", "-b", "-PreviewImage", file.string()});
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(printed, preview) << file;
+            EXPECT_EQ(value_of(tags, "[MPImage1] MPImageLength"),
+                      std::to_string(bytes.size() - preview.size()))
+                << file;
+        }
+        check_copy(name, before.at(name), after.at(name), position_for(0),
+                   static_cast<long long>(copy.size() - photo.size()));
     }
 }

@@ -57,6 +57,11 @@ std::string minimal_jpeg();
 // The minimal JPEG with an APP1 Exif segment holding the TIFF structure right after its start.
 std::string jpeg_with_exif(std::string_view tiff);
 
+// A multi-picture JPEG: the minimal JPEG with the APP1 Exif segment holding the TIFF structure and
+// an APP2 MPF block (in the tiff's byte order) at its start, the MPF block first or second, and
+// the second image after the first one's end, its offset counted from the MPF block.
+std::string jpeg_with_second_image(const tiff_block& tiff, bool mpf_first, std::string_view second);
+
 // The bytes as the reader takes them.
 inline std::span<const unsigned char> as_bytes(const std::string& bytes) {
     return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
