@@ -10,7 +10,17 @@
 namespace tessivane::geotag {
 
 metadata::geotag_position geotag_position_of(const positions::position_row& row) {
-    return {row.latitude, row.longitude, row.height, row.sdn, row.sde, row.sdu};
+    metadata::geotag_position position;
+    position.latitude = row.latitude;
+    position.longitude = row.longitude;
+    position.height = row.height;
+    position.sdn = row.sdn;
+    position.sde = row.sde;
+    position.sdu = row.sdu;
+    position.quality = row.quality;
+    position.gps_time = row.time;
+    position.satellites = row.satellites;
+    return position;
 }
 
 std::vector<kml_photo> kml_photos_of(const photo_report& report, const geotag_result& result) {

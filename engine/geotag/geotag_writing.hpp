@@ -22,7 +22,7 @@ struct geotag_written {
 };
 
 // The position a row of the positioning result gives a photo: its latitude, longitude,
-// ellipsoidal height and standard deviations.
+// ellipsoidal height, standard deviations, quality, GPS time and satellites.
 metadata::geotag_position geotag_position_of(const positions::position_row& row);
 
 // The photos of a geotagging for the KML file, in the report's photo order: each with its mark,

@@ -1,8 +1,13 @@
 #include "exif_gps_directory.hpp"
 
+#include "record_time.hpp"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace tessivane::metadata {
@@ -80,8 +85,39 @@ std::uint32_t millimetres(double metres) {
     return static_cast<std::uint32_t>(std::llround(std::fabs(metres) * 1000.0));
 }
 
-// The tags this writer sets; an earlier directory's entries of these go.
-constexpr std::uint16_t written_tags[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x12, 0x1f};
+constexpr std::uint16_t type_short = 3;
+
+// The tags this writer sets or leaves out: an earlier directory's entries of these describe the
+// camera's own fix and go. Those of the shot itself (speed, track, image direction, destination,
+// area) stay.
+constexpr std::uint16_t written_tags[] = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, // version, latitude, longitude, altitude
+    0x07, 0x1d,                               // time and date
+    0x08, 0x09, 0x0a, 0x0b, 0x1e,             // satellites, status, measure mode, DOP, differential
+    0x12, 0x1b, 0x1f,                         // datum, processing method, positioning error
+};
+
+// GPSTimeStamp and GPSDateStamp: the exposure's time and date in UTC.
+std::pair<std::string, std::string> utc_stamps(const byte_order& order, date_time gps) {
+    using namespace std::chrono;
+    const date_time utc = from_gps_time(gps, record_time{record_time::scale::utc});
+    const auto day = floor<days>(utc);
+    const hh_mm_ss clock(utc - day);
+    // The seconds to the microsecond, over the smallest of 1, 1000 and 1000000 that holds them.
+    auto seconds = static_cast<std::uint32_t>((clock.seconds() + clock.subseconds()).count());
+    std::uint32_t parts = 1000000;
+    while (parts > 1 && seconds % 1000 == 0) {
+        seconds /= 1000;
+        parts /= 1000;
+    }
+    const year_month_day date(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d:%02u:%02u", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()));
+    return {rationals(order, {std::uint32_t(clock.hours().count()), 1,
+                              std::uint32_t(clock.minutes().count()), 1, seconds, parts}),
+            std::string(text, 11)};
+}
 
 std::vector<entry_bytes> position_entries(const byte_order& order, const geotag_position& p) {
     std::vector<entry_bytes> entries;
@@ -102,6 +138,23 @@ std::vector<entry_bytes> position_entries(const byte_order& order, const geotag_
         entries.push_back(make_entry(order, 0x1f, type_rational, 1,
                                      rationals(order, {millimetres(error), 1000})));
     }
+    if (p.gps_time) {
+        auto [time, date] = utc_stamps(order, *p.gps_time);
+        entries.push_back(make_entry(order, 0x07, type_rational, 3, std::move(time)));
+        entries.push_back(make_entry(order, 0x1d, type_ascii, 11, std::move(date)));
+    }
+    if (p.satellites > 0) {
+        const std::string count = std::to_string(p.satellites);
+        entries.push_back(make_entry(order, 0x08, type_ascii,
+                                     static_cast<std::uint32_t>(count.size() + 1), count + '\0'));
+    }
+    entries.push_back(make_entry(order, 0x09, type_ascii, 2, "A"));
+    // Every solution of a positioning result is three-dimensional: the height is solved with it.
+    if (p.quality > 0) entries.push_back(make_entry(order, 0x0a, type_ascii, 2, "3"));
+    // Fix, float, SBAS and DGPS solutions have differential corrections; for the others the tag is
+    // left out rather than claim anything about corrections.
+    if (p.quality >= 1 && p.quality <= 4)
+        entries.push_back(make_entry(order, 0x1e, type_short, 1, order.of16(1)));
     return entries;
 }
 
@@ -153,12 +206,15 @@ tiff_with_gps add_gps_directory(std::string_view tiff, const geotag_position& po
         const std::size_t at = ifd0 + 2 + i * entry_size;
         if (order.u16(tiff, at) != gps_pointer_tag) continue;
         const std::uint16_t type = order.u16(tiff, at + 2);
-        if ((type != type_long && type != type_ifd) || order.u32(tiff, at + 4) != 1)
+        const std::uint32_t pointers = order.u32(tiff, at + 4);
+        if ((type != type_long && type != type_ifd) || pointers > 1)
             return refuse("IFD0's GPS pointer is not an offset");
         if (pointer_at) return refuse("IFD0 has two GPS pointers");
         pointer_at = at;
+        // An empty pointer (count 0) or one to nothing is replaced.
+        if (pointers == 0) continue;
         const std::uint64_t old = order.u32(tiff, at + 8);
-        if (old < 8 || old + 2 > tiff.size()) continue; // a pointer to nothing: replaced
+        if (old < 8 || old + 2 > tiff.size()) continue;
         const std::size_t old_count = order.u16(tiff, old);
         if (old + 2 + old_count * entry_size > tiff.size())
             return refuse("the GPS directory runs past the end of the Exif block");
@@ -175,24 +231,25 @@ tiff_with_gps add_gps_directory(std::string_view tiff, const geotag_position& po
 
     std::string out(tiff);
     if (out.size() % 2) out += '\0'; // an IFD starts on a word
-    const std::size_t gps_at = out.size();
-    if (gps_at > 0xfff00000u) return refuse("the Exif block is too large");
-    out += lay_out_ifd(order, std::move(entries), static_cast<std::uint32_t>(gps_at), 0);
+    if (out.size() > 0xfff00000u) return refuse("the Exif block is too large");
     if (pointer_at) {
-        out.replace(*pointer_at + 8, 4, order.of32(static_cast<std::uint32_t>(gps_at)));
+        const auto gps_at = static_cast<std::uint32_t>(out.size());
+        out.replace(*pointer_at + 4, 8, order.of32(1) + order.of32(gps_at));
+        out += lay_out_ifd(order, std::move(entries), gps_at, 0);
     } else {
-        // IFD0 cannot grow where it is: a copy with the pointer goes to the end instead.
+        // IFD0 cannot grow where it is: a copy with the pointer goes to the end instead, before
+        // the GPS directory, so that readers that size IFD1 by the bytes after IFD0 find it whole.
         std::vector<entry_bytes> first;
         for (std::size_t i = 0; i < count; ++i) {
             const std::string_view e = tiff.substr(ifd0 + 2 + i * entry_size, entry_size);
             first.push_back({order.u16(e, 0), std::string(e)});
         }
-        first.push_back(
-            make_entry(order, gps_pointer_tag, type_long, 1, order.of32(std::uint32_t(gps_at))));
-        const std::uint32_t next = order.u32(tiff, ifd0 + 2 + count * entry_size);
-        if (out.size() % 2) out += '\0';
         const auto copy_at = static_cast<std::uint32_t>(out.size());
+        const auto gps_at = static_cast<std::uint32_t>(copy_at + 2 + (count + 1) * entry_size + 4);
+        first.push_back(make_entry(order, gps_pointer_tag, type_long, 1, order.of32(gps_at)));
+        const std::uint32_t next = order.u32(tiff, ifd0 + 2 + count * entry_size);
         out += lay_out_ifd(order, std::move(first), copy_at, next);
+        out += lay_out_ifd(order, std::move(entries), gps_at, 0);
         out.replace(4, 4, order.of32(copy_at));
     }
     result.bytes = std::move(out);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "epoch_time.hpp"
+
 #include <optional>
 
 namespace tessivane::metadata {
@@ -11,6 +13,9 @@ struct geotag_position {
     double longitude = 0;
     double height = 0;
     std::optional<double> sdn, sde, sdu;
+    int quality = 0; // the solution's RTKLIB Q value (1 fix, 2 float, 5 single, ...), 0 = unknown
+    std::optional<date_time> gps_time; // the exposure's GPS time, where the positioning gives it
+    int satellites = 0;                // satellites in the solution (RTKLIB ns), 0 = unknown
 };
 
 } // namespace tessivane::metadata

@@ -3,9 +3,12 @@
 #include "byte_source.hpp"
 #include "exif_gps_directory.hpp"
 #include "jpeg_segments.hpp"
+#include "mpf_entries.hpp"
 #include "xmp_position.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,8 +17,9 @@ namespace tessivane::metadata {
 
 namespace {
 
-constexpr unsigned char app0 = 0xe0, app1 = 0xe1;
+constexpr unsigned char app0 = 0xe0, app1 = 0xe1, app2 = 0xe2;
 constexpr std::string_view exif_name("Exif\0\0", 6);
+constexpr std::string_view mpf_name("MPF\0", 4);
 constexpr std::string_view xmp_name("http://ns.adobe.com/xap/1.0/\0", 29);
 // A segment's length field counts itself: a body of at most 65533 bytes.
 constexpr std::size_t longest_body = 65535 - 2;
@@ -74,10 +78,17 @@ std::string_view body_of(std::string_view file, const jpeg_segment& segment) {
     return file.substr(segment.start + 4, segment.size - 4);
 }
 
-bool body_starts_with(std::string_view file, const jpeg_segment& segment, std::string_view name) {
-    return segment.marker == app1 && segment.size >= 4 + name.size() &&
+bool body_starts_with(std::string_view file, const jpeg_segment& segment, std::string_view name,
+                      unsigned char marker = app1) {
+    return segment.marker == marker && segment.size >= 4 + name.size() &&
            body_of(file, segment).starts_with(name);
 }
+
+// Bytes of the photo, from and to, and what takes their place in the copy.
+struct edit {
+    std::size_t from, to;
+    std::string bytes;
+};
 
 geotagged_photo refused(std::string why) {
     return {{}, std::move(why)};
@@ -106,10 +117,11 @@ geotagged_photo geotagged_jpeg(std::span<const unsigned char> jpeg,
     const jpeg_segment& scan = segments.back(); // the image data starts here
     if (file[scan.start + 1] != '\xda') return refused("the file has no image data");
 
-    std::optional<std::size_t> exif, xmp;
+    std::optional<std::size_t> exif, xmp, mpf;
     for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
         if (!exif && body_starts_with(file, segments[i], exif_name)) exif = i;
         if (!xmp && body_starts_with(file, segments[i], xmp_name)) xmp = i;
+        if (!mpf && body_starts_with(file, segments[i], mpf_name, app2)) mpf = i;
     }
 
     std::string exif_segment;
@@ -143,26 +155,47 @@ geotagged_photo geotagged_jpeg(std::span<const unsigned char> jpeg,
     std::size_t insert_after = 2;
     for (std::size_t i = 0; i + 1 < segments.size() && segments[i].marker == app0; ++i)
         insert_after = segments[i].start + segments[i].size;
+    std::vector<edit> edits;
+    if (!exif)
+        edits.push_back({insert_after, insert_after, exif_segment + (xmp ? "" : xmp_segment)});
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+        const auto from = static_cast<std::size_t>(segments[i].start);
+        const auto to = static_cast<std::size_t>(segments[i].start + segments[i].size);
+        if (i == exif) edits.push_back({from, to, exif_segment + (xmp ? "" : xmp_segment)});
+        if (i == xmp) edits.push_back({from, to, xmp_segment});
+    }
+
+    // The other images of a multi-picture file lie after this one's end and move with its
+    // growth; their offsets count from the MPF block, which moves with the growth before it.
+    if (mpf) {
+        const jpeg_segment& segment = segments[*mpf];
+        std::int64_t growth = 0, growth_before = 0;
+        for (const edit& e : edits) {
+            const auto grew = std::int64_t(e.bytes.size()) - std::int64_t(e.to - e.from);
+            growth += grew;
+            if (e.from <= segment.start) growth_before += grew;
+        }
+        const auto at = static_cast<std::size_t>(segment.start + 4 + mpf_name.size());
+        const mpf_with_entries moved = move_mpf_entries(
+            file.substr(at, static_cast<std::size_t>(segment.start + segment.size) - at),
+            growth - growth_before, growth);
+        if (moved.problem.empty())
+            edits.push_back({at, at + moved.bytes.size(), moved.bytes});
+        else if (growth != growth_before)
+            return refused(moved.problem);
+        std::sort(edits.begin(), edits.end(),
+                  [](const edit& a, const edit& b) { return a.from < b.from; });
+    }
+
     std::string out;
     out.reserve(file.size() + exif_segment.size() + xmp_segment.size());
     std::size_t from = 0;
-    const auto copy_to = [&](std::size_t to) {
-        out.append(file.substr(from, to - from));
-        from = to;
-    };
-    if (!exif) {
-        copy_to(insert_after);
-        out += exif_segment;
-        if (!xmp) out += xmp_segment;
+    for (const edit& e : edits) {
+        out.append(file.substr(from, e.from - from));
+        out += e.bytes;
+        from = e.to;
     }
-    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
-        if (i != exif && i != xmp) continue;
-        copy_to(segments[i].start);
-        out += i == exif ? exif_segment : xmp_segment;
-        if (i == exif && !xmp) out += xmp_segment;
-        from = segments[i].start + segments[i].size;
-    }
-    copy_to(file.size());
+    out.append(file.substr(from));
     return {std::move(out), {}};
 }
 

@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace tessivane;
 using namespace tessivane::metadata;
@@ -68,12 +71,15 @@ const std::set<std::string>& changed_tags() {
     static const std::set<std::string> tags = {
         "[GPS] GPSVersionID", "[GPS] GPSLatitudeRef", "[GPS] GPSLatitude", "[GPS] GPSLongitudeRef",
         "[GPS] GPSLongitude", "[GPS] GPSAltitudeRef", "[GPS] GPSAltitude", "[GPS] GPSMapDatum",
-        "[GPS] GPSHPositioningError", "[XMP-drone-dji] GPSLatitude", "[XMP-drone-dji] GPSLongitude",
-        "[XMP-drone-dji] GpsLongtitude", "[XMP-drone-dji] AbsoluteAltitude",
-        "[XMP-drone-dji] RtkStdLat", "[XMP-drone-dji] RtkStdLon", "[XMP-drone-dji] RtkStdHgt",
-        "[XMP-drone-skydio] Latitude", "[XMP-drone-skydio] Longitude",
-        "[XMP-drone-skydio] AbsoluteAltitude", "[XMP-exif] GPSLatitude", "[XMP-exif] GPSLongitude",
-        "[XMP-exif] GPSAltitude", "[XMP-exif] GPSAltitudeRef", "[XMP-exifEX] GPSHPositioningError",
+        "[GPS] GPSHPositioningError", "[GPS] GPSTimeStamp", "[GPS] GPSDateStamp",
+        "[GPS] GPSSatellites", "[GPS] GPSStatus", "[GPS] GPSMeasureMode", "[GPS] GPSDOP",
+        "[GPS] GPSDifferential", "[GPS] GPSProcessingMethod", "[XMP-drone-dji] GPSLatitude",
+        "[XMP-drone-dji] GPSLongitude", "[XMP-drone-dji] GpsLongtitude",
+        "[XMP-drone-dji] AbsoluteAltitude", "[XMP-drone-dji] RtkStdLat",
+        "[XMP-drone-dji] RtkStdLon", "[XMP-drone-dji] RtkStdHgt", "[XMP-drone-skydio] Latitude",
+        "[XMP-drone-skydio] Longitude", "[XMP-drone-skydio] AbsoluteAltitude",
+        "[XMP-exif] GPSLatitude", "[XMP-exif] GPSLongitude", "[XMP-exif] GPSAltitude",
+        "[XMP-exif] GPSAltitudeRef", "[XMP-exifEX] GPSHPositioningError",
         "[XMP-Camera] GPSXYAccuracy", "[XMP-Camera] GPSZAccuracy", "[System] FileName",
         "[System] Directory", "[System] FileSize", "[System] FileModifyDate",
         "[System] FileAccessDate", "[System] FileInodeChangeDate", "[System] FilePermissions",
@@ -122,7 +128,22 @@ geotag_position position_for(std::size_t n) {
         p.sde = 0.0145;
         p.sdu = 0.0321;
     }
+    // Fix, float, single and unknown; a time on the second or the half second, or none.
+    p.quality = std::array{1, 2, 5, 0}[n % 4];
+    p.satellites = int(n % 3) * 9;
+    if (n % 5 != 4)
+        p.gps_time =
+            make_date_time(2024, 5, 7, 9, 5, 3, n % 2 ? 500000 : 0) + std::chrono::seconds(n);
     return p;
+}
+
+// The exposure's UTC date and time as exiftool gives GPSDateStamp and GPSTimeStamp, for the
+// times of position_for: 18 leap seconds in 2024, on the second or the half second.
+std::string utc_stamp_text(date_time gps) {
+    const std::string text = iso_time_text(gps - std::chrono::seconds(18));
+    std::string stamp = text.substr(0, 4) + ":" + text.substr(5, 2) + ":" + text.substr(8, 2) +
+                        " " + text.substr(11, 8);
+    return text.substr(20) == "500000" ? stamp + ".5" : stamp;
 }
 
 // Checks one copy against its photo as exiftool reads both.
@@ -142,6 +163,17 @@ void check_copy(const std::string& name, const exif_tags& before, const exif_tag
                     0.001);
     else
         EXPECT_EQ(value_of(after, "[GPS] GPSHPositioningError"), "");
+    // The fix's own tags from the position, or left out; the camera's go.
+    EXPECT_EQ(value_of(after, "[GPS] GPSStatus"), "A");
+    EXPECT_EQ(value_of(after, "[GPS] GPSMeasureMode"), p.quality > 0 ? "3" : "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSDifferential"),
+              p.quality >= 1 && p.quality <= 4 ? "1" : "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSSatellites"),
+              p.satellites > 0 ? std::to_string(p.satellites) : "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSDOP"), "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSProcessingMethod"), "");
+    EXPECT_EQ(value_of(after, "[GPS] GPSDateStamp") + " " + value_of(after, "[GPS] GPSTimeStamp"),
+              p.gps_time ? utc_stamp_text(*p.gps_time) : " ");
 
     // The XMP position fields the photo had hold the same position; one without any gets the
     // accuracies where there are some.
@@ -185,14 +217,18 @@ void check_copy(const std::string& name, const exif_tags& before, const exif_tag
     std::set_difference(kept_after.begin(), kept_after.end(), kept_before.begin(),
                         kept_before.end(), std::back_inserter(gained));
     // Where the photo had no Exif block, the copy has one; the other images of a multi-picture
-    // file are found at their old offsets from the MPF header, which exiftool shows from the
-    // file's start: moved by as much as the segments before grew.
+    // file, which exiftool shows from the file's start, moved by as much as the segments before
+    // grew, and so did the first image's size.
     const bool had_exif = before.contains("[File] ExifByteOrder");
     std::erase_if(gained, [&](const std::string& line) {
         return !had_exif && line.starts_with("[File] ExifByteOrder : ");
     });
+    // An empty GPS pointer is one the copy fills.
+    std::erase(lost, "[ExifTool] Warning : [minor] Empty GPSInfo data");
     const auto is_mp_start = [](const std::string& line) {
-        return line.starts_with("[MPImage") && line.find("] MPImageStart : ") != std::string::npos;
+        return (line.starts_with("[MPImage") &&
+                line.find("] MPImageStart : ") != std::string::npos) ||
+               line.starts_with("[MPImage1] MPImageLength : ");
     };
     std::vector<std::string> moved_lost, moved_gained;
     std::copy_if(lost.begin(), lost.end(), std::back_inserter(moved_lost), is_mp_start);
@@ -314,6 +350,11 @@ TEST(GeotagWriter, PhotosWithoutExifOrGpsPointerGetThem) {
          jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker")},
                                   {text_tag(0x9003, "2024:05:07 09:05:03")}, {true})
                             .bytes)},
+        // A GPS pointer without a value (LONG, count 0): replaced as a pointer to nothing.
+        {"empty_gps_pointer.jpg",
+         jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker"), {0x8825, 4, 0, ""}},
+                                  {text_tag(0x9003, "2024:05:07 09:05:03")})
+                            .bytes)},
     };
     std::vector<fs::path> originals, copies;
     for (std::size_t i = 0; i < photos.size(); ++i) {
@@ -345,6 +386,10 @@ TEST(GeotagWriter, RefusesWhatItCannotWriteSafely) {
     geotag_position no_height = good;
     no_height.height = NAN;
     const std::string jpeg = photo_with_time();
+    // An MPF block that does not read before an Exif segment that grows: its images would move.
+    std::string unread_mpf =
+        jpeg_with_second_image(make_tiff({text_tag(0x010f, "Maker")}, {}), true, minimal_jpeg());
+    unread_mpf.replace(2 + 4 + 4, 2, "XX");
     struct refusal {
         const char* what;
         std::string bytes;
@@ -361,6 +406,8 @@ TEST(GeotagWriter, RefusesWhatItCannotWriteSafely) {
         {"no height", jpeg, no_height, "the height is out of range"},
         {"an Exif block without TIFF header", jpeg_with_exif(std::string("MM\0\x2b", 4)), good,
          "the Exif block is too short for a TIFF header"},
+        {"an MPF block without TIFF header before the Exif block", unread_mpf, good,
+         "its MPF block has no TIFF header, and its other images would move"},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -433,4 +480,156 @@ TEST(GeotagWriter, CopiesReplaceOnlyEarlierCopiesOfTheSamePhoto) {
     write_bytes(folder / "photos/broken.jpg", "\xff\xd8\xff");
     EXPECT_EQ(refusal(folder.path() / "photos/broken.jpg", copies).substr(0, 12), "broken.jpg: ");
     EXPECT_EQ(files_in(copies), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+TEST(GeotagWriter, IfdZeroMovedForItsGpsPointerKeepsItsThumbnailDirectoryWhole) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    // IFD0 without a GPS pointer is copied to the end; exiftool sizes IFD1 by the bytes from
+    // IFD0 to the end of the Exif block and warns where IFD1 would not fit in them.
+    std::vector<tag_entry> thumbnail;
+    for (std::uint16_t tag = 0x0100; tag < 0x0100 + 12; ++tag)
+        thumbnail.push_back({tag, 4, 1, std::string(4, '\0')});
+    temp_folder folder;
+    for (const bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian ? "MM" : "II");
+        const std::string photo = jpeg_with_exif(
+            make_tiff({text_tag(0x010f, "Maker")}, {text_tag(0x9003, "2024:05:07 09:05:03")},
+                      {big_endian, 0, 42, thumbnail})
+                .bytes);
+        const geotagged_photo copy = geotagged_jpeg(as_bytes(photo), position_for(0));
+        ASSERT_EQ(copy.problem, "");
+        for (const auto& [name, bytes] :
+             {std::pair{"photo.jpg", photo}, {"copy.jpg", copy.bytes}}) {
+            write_bytes(folder / name, bytes);
+            const auto [status, printed] =
+                run_program({"/usr/bin/exiftool", "-validate", "-warning", "-a", "-s",
+                             (folder.path() / name).string()});
+            EXPECT_EQ(status, 0) << printed;
+            EXPECT_EQ(printed.find("Short directory size"), std::string::npos)
+                << name << ": " << printed;
+        }
+    }
+}
+
+TEST(GeotagWriter, TheCamerasOwnFixGoesWithItsPosition) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    // A GPS directory with the camera's fix: its time and date, satellites, status void, a 2-D
+    // measurement, its DOP, no differential correction, how it was found; and the image direction,
+    // which stays.
+    const auto rational = [](std::uint32_t top, std::uint32_t bottom) {
+        std::string out;
+        for (const std::uint32_t v : {top, bottom})
+            for (int shift = 0; shift < 32; shift += 8)
+                out += static_cast<char>((v >> shift) & 0xff);
+        return out;
+    };
+    const std::vector<tag_entry> camera_fix = {
+        {0x0007, 5, 3, rational(1, 1) + rational(2, 1) + rational(3, 1)},
+        text_tag(0x0008, "05"),
+        text_tag(0x0009, "V"),
+        text_tag(0x000a, "2"),
+        {0x000b, 5, 1, rational(99, 10)},
+        text_tag(0x0010, "T"),
+        {0x0011, 5, 1, rational(12750, 100)},
+        {0x001b, 7, 18, std::string("ASCII\0\0\0GPS+Vision", 18)},
+        text_tag(0x001d, "2020:01:01"),
+        {0x001e, 3, 1, std::string("\0\0", 2)},
+    };
+    // The GPS directory in the place of an Exif IFD, its pointer retagged.
+    tiff_block tiff = make_tiff({text_tag(0x010f, "Maker")}, camera_fix);
+    tiff.put_u16(tiff_block::entry(tiff.ifd0, 1), 0x8825);
+    const std::string photo = jpeg_with_exif(tiff.bytes);
+
+    struct fix_case {
+        int quality, satellites;
+        std::optional<date_time> gps_time;
+        // GPSStatus, GPSMeasureMode, GPSDifferential, GPSSatellites, GPSDateStamp, GPSTimeStamp
+        std::array<const char*, 6> tags;
+    };
+    const std::vector<fix_case> cases = {
+        {1,
+         17,
+         make_date_time(2024, 5, 7, 11, 0, 0, 500000),
+         {"A", "3", "1", "17", "2024:05:07", "10:59:42.5"}},
+        // 17 leap seconds until the one at the end of 2016.
+        {5,
+         0,
+         make_date_time(2017, 1, 1, 0, 0, 10, 0),
+         {"A", "3", "", "", "2016:12:31", "23:59:53"}},
+        {4,
+         6,
+         make_date_time(2016, 6, 1, 12, 0, 0, 250),
+         {"A", "3", "1", "6", "2016:06:01", "11:59:43.00025"}},
+        {0, 0, std::nullopt, {"A", "", "", "", "", ""}},
+    };
+    const std::array<const char*, 6> keys = {"[GPS] GPSStatus",       "[GPS] GPSMeasureMode",
+                                             "[GPS] GPSDifferential", "[GPS] GPSSatellites",
+                                             "[GPS] GPSDateStamp",    "[GPS] GPSTimeStamp"};
+    temp_folder folder;
+    std::vector<fs::path> copies;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        geotag_position p = position_for(0);
+        p.quality = cases[i].quality;
+        p.satellites = cases[i].satellites;
+        p.gps_time = cases[i].gps_time;
+        const geotagged_photo copy = geotagged_jpeg(as_bytes(photo), p);
+        ASSERT_EQ(copy.problem, "");
+        copies.push_back(folder.path() / ("copy" + std::to_string(i) + ".jpg"));
+        write_bytes(copies.back().string(), copy.bytes);
+    }
+    const auto reads = exiftool_reads(copies);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const exif_tags& after = reads.at(copies[i].filename().string());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            EXPECT_EQ(value_of(after, keys[k]), cases[i].tags[k]) << keys[k];
+        EXPECT_EQ(value_of(after, "[GPS] GPSDOP"), "");
+        EXPECT_EQ(value_of(after, "[GPS] GPSProcessingMethod"), "");
+        EXPECT_EQ(value_of(after, "[GPS] GPSImgDirectionRef"), "T");
+        EXPECT_EQ(value_of(after, "[GPS] GPSImgDirection"), "127.5");
+    }
+}
+
+TEST(GeotagWriter, TheOtherImagesOfAMultiPictureFileAreFoundInTheCopy) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    // The second image's offset counts from the MPF block: a segment that grows after the block
+    // moves the image away from it; one before moves both. The first image's size grows either way.
+    std::string preview = minimal_jpeg();
+    preview[preview.size() - 3] ^= 1;
+    temp_folder folder;
+    fs::create_directories(folder.path() / "copies");
+    std::vector<fs::path> photos, copies;
+    for (const bool mpf_first : {false, true}) {
+        for (const bool big_endian : {false, true}) {
+            const std::string name = std::string(mpf_first ? "mpf_first" : "exif_first") +
+                                     (big_endian ? "_mm.jpg" : "_ii.jpg");
+            const tiff_block tiff =
+                make_tiff({text_tag(0x010f, "Maker")}, {text_tag(0x9003, "2024:05:07 09:05:03")},
+                          {big_endian});
+            write_bytes(folder / name, jpeg_with_second_image(tiff, mpf_first, preview));
+            photos.push_back(folder.path() / name);
+            write_geotagged_copy(photos.back(), folder.path() / "copies", position_for(0));
+            copies.push_back(folder.path() / "copies" / name);
+        }
+    }
+    const auto before = exiftool_reads(photos);
+    const auto after = exiftool_reads(copies);
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const std::string name = photos[i].filename().string();
+        SCOPED_TRACE(name);
+        const std::string photo = read_bytes(photos[i].string());
+        const std::string copy = read_bytes(copies[i].string());
+        for (const auto& [file, tags, bytes] :
+             {std::tuple{photos[i], before.at(name), photo}, {copies[i], after.at(name), copy}}) {
+            const auto [status, printed] = run_program(
+                {"/usr/bin/exiftool", "-q", "-q", "-b", "-PreviewImage", file.string()});
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(printed, preview) << file;
+            EXPECT_EQ(value_of(tags, "[MPImage1] MPImageLength"),
+                      std::to_string(bytes.size() - preview.size()))
+                << file;
+        }
+        check_copy(name, before.at(name), after.at(name), position_for(0),
+                   static_cast<long long>(copy.size() - photo.size()));
+    }
 }

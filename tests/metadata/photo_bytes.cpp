@@ -79,6 +79,12 @@ tiff_block make_tiff(const std::vector<tag_entry>& ifd0, const std::vector<tag_e
         block.put_u32(tiff_block::entry(block.ifd0, first.size() - 1) + 8,
                       static_cast<std::uint32_t>(block.exif_ifd));
     }
+    if (!layout.ifd1.empty()) {
+        if (block.bytes.size() % 2) block.bytes += '\0';
+        const std::size_t ifd1 = append_ifd(block, layout.ifd1);
+        block.put_u32(tiff_block::entry(block.ifd0, first.size()),
+                      static_cast<std::uint32_t>(ifd1));
+    }
     return block;
 }
 
@@ -117,6 +123,41 @@ std::string dji_attitude_xmp(double yaw, double pitch, double roll) {
                   "drone-dji:FlightRollDegree=\"%+.2f\"/></rdf:RDF></x:xmpmeta>",
                   yaw, pitch, roll);
     return text;
+}
+
+std::string jpeg_with_second_image(const tiff_block& tiff, bool mpf_first,
+                                   std::string_view second) {
+    // MPFVersion, NumberOfImages and MPEntry, the two entries after the index.
+    tiff_block mpf{tiff.big_endian ? std::string("MM\0*", 4) : std::string("II*\0", 4),
+                   tiff.big_endian};
+    mpf.bytes.resize(8 + 2 + 3 * 12 + 4 + 2 * 16);
+    mpf.put_u32(4, 8);
+    mpf.put_u16(8, 3);
+    const std::uint16_t tags[] = {0xb000, 0xb001, 0xb002}, types[] = {7, 4, 7};
+    const std::uint32_t counts[] = {4, 1, 32}, values[] = {0, 2, 8 + 2 + 36 + 4};
+    for (std::size_t i = 0; i < 3; ++i) {
+        mpf.put_u16(tiff_block::entry(8, i), tags[i]);
+        mpf.put_u16(tiff_block::entry(8, i) + 2, types[i]);
+        mpf.put_u32(tiff_block::entry(8, i) + 4, counts[i]);
+        mpf.put_u32(tiff_block::entry(8, i) + 8, values[i]);
+    }
+    mpf.bytes.replace(tiff_block::entry(8, 0) + 8, 4, "0100");
+    const std::size_t entries = values[2];
+    mpf.put_u32(entries, 0x20030000);      // the primary image, baseline
+    mpf.put_u32(entries + 16, 0x00010001); // a large thumbnail
+    const std::string exif = jpeg_with_exif(tiff.bytes).substr(2, 4 + 6 + tiff.bytes.size());
+    const std::size_t length = 2 + 4 + mpf.bytes.size();
+    const std::string mpf_segment =
+        "\xff\xe2" + std::string{char(length >> 8), char(length & 0xff)} + std::string("MPF\0", 4);
+    const std::string head =
+        mpf_first ? mpf_segment + mpf.bytes + exif : exif + mpf_segment + mpf.bytes;
+    std::string first = "\xff\xd8" + head + minimal_jpeg().substr(2);
+    const std::size_t mpf_at = 2 + (mpf_first ? 0 : exif.size()) + mpf_segment.size();
+    mpf.put_u32(entries + 4, static_cast<std::uint32_t>(first.size()));
+    mpf.put_u32(entries + 16 + 4, static_cast<std::uint32_t>(second.size()));
+    mpf.put_u32(entries + 16 + 8, static_cast<std::uint32_t>(first.size() - mpf_at));
+    first.replace(mpf_at, mpf.bytes.size(), mpf.bytes);
+    return first + std::string(second);
 }
 
 } // namespace tessivane::testing

@@ -28,6 +28,8 @@ struct tiff_layout {
     std::size_t filler_before_exif_ifd = 0;
     // The magic number after the byte order mark: 42 for TIFF.
     std::uint16_t magic = 42;
+    // IFD1 (a thumbnail's directory), linked from IFD0, after everything else; none when empty.
+    std::vector<tag_entry> ifd1 = {};
 };
 
 // A TIFF structure and where its parts are, with writers for patching it.
@@ -44,7 +46,8 @@ struct tiff_block {
 };
 
 // IFD0 with its entries as given, then (when exif_ifd has entries) an Exif IFD, its pointer the
-// last entry of IFD0; values longer than four bytes follow their IFD.
+// last entry of IFD0, then IFD1 when the layout has one; values longer than four bytes follow their
+// IFD.
 tiff_block make_tiff(const std::vector<tag_entry>& ifd0, const std::vector<tag_entry>& exif_ifd,
                      tiff_layout layout = {});
 
@@ -59,6 +62,11 @@ std::string jpeg_with_xmp(std::string_view jpeg, std::string_view packet);
 
 // An XMP packet with DJI's flight attitude as attributes.
 std::string dji_attitude_xmp(double yaw, double pitch, double roll);
+
+// A multi-picture JPEG: the minimal JPEG with the APP1 Exif segment holding the TIFF structure and
+// an APP2 MPF block (in the tiff's byte order) at its start, the MPF block first or second, and
+// the second image after the first one's end, its offset counted from the MPF block.
+std::string jpeg_with_second_image(const tiff_block& tiff, bool mpf_first, std::string_view second);
 
 // The bytes as the reader takes them.
 inline std::span<const unsigned char> as_bytes(const std::string& bytes) {
