@@ -158,6 +158,11 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
         refuse_output_over_photos(request.output, request.photos_folder, report.photos);
 
     const mark_positions positions = read_mark_positions(request.positions, report.marks);
+    // A trajectory gives each exposure the antenna's velocity: the course over ground that
+    // turns a lever arm where a photo has no attitude of its own.
+    for (const auto& fix : positions.at_exposure)
+        cameras.velocity_at_mark.push_back(fix.position ? velocity_ned(*fix.position)
+                                                        : std::nullopt);
     geotag_result result = geotag_photos(report, positions);
     const camera_account placed_cameras = place_cameras(result, cameras);
     outcome.photos = result.positions.size();

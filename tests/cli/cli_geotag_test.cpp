@@ -394,6 +394,83 @@ TEST(GeotagTrajectory, EachPhotoGetsThePositionBetweenTheEpochsAroundItsMark) {
     }
 }
 
+// A hot-shoe rig flying due north at 5 m/s along a 5 Hz trajectory, its photos without an
+// attitude of their own: the lever arm is turned by the course over ground, so forward is north
+// and right is east.
+TEST(GeotagTrajectory, TheLeverArmFollowsTheCourseOverGround) {
+    using namespace std::chrono;
+    temp_folder folder;
+    const made_flight flight = make_flight(folder.path(), small_plan());
+    const date_time base = flight.mark_times.front() - seconds(5);
+    // The WGS-84 radii of curvature at 47 degrees, for metres in degrees of this test's own.
+    const double pi = 3.14159265358979323846, lat = 47.0 * pi / 180.0;
+    const double a = 6378137.0, e2 = 0.00669437999014;
+    const double w = std::sqrt(1.0 - e2 * std::sin(lat) * std::sin(lat));
+    const double metre_north = 180.0 / (pi * a * (1.0 - e2) / (w * w * w));
+    const double metre_east = 180.0 / (pi * a / w * std::cos(lat));
+    const auto latitude_at = [&](date_time t) {
+        return 47.0 + 5.0 * metre_north * double((t - base).count()) * 1e-6;
+    };
+    std::string text = pos_header();
+    for (date_time t = base; t < flight.mark_times.back() + seconds(5); t += milliseconds(200)) {
+        char row[200];
+        std::snprintf(row, sizeof row,
+                      "%s   %.11f    8.540196806   500.0000   1  12   0.0071   0.0072   0.0113   "
+                      "0.0000   0.0000   0.0000   0.00    9.9\n",
+                      pos_time_text(t).c_str(), latitude_at(t));
+        text += row;
+    }
+    write_bytes(flight.positions, text);
+    // Each photo's latitude and longitude as written.
+    const auto places_of = [](const std::string& csv) {
+        std::map<std::string, std::pair<double, double>> places;
+        std::istringstream lines(csv);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line.substr(line.find(',') + 1));
+            double latitude = 0, longitude = 0;
+            char comma = 0;
+            fields >> latitude >> comma >> longitude;
+            places[line.substr(0, line.find(','))] = {latitude, longitude};
+        }
+        return places;
+    };
+    const std::vector<std::string> geotag = {
+        "--geotag", flight.positions, "--photos", flight.photos, "-o", "-"};
+    std::vector<std::string> plain = geotag;
+    plain.push_back(flight.observation);
+    const auto antenna = places_of(run_cli_with(plain).out);
+    ASSERT_FALSE(antenna.empty());
+    const struct {
+        const char* arm;
+        double north, east; // metres
+    } cases[] = {{"1,0,0", 1.0, 0.0}, {"0,0.5,0", 0.0, 0.5}, {"-0.2,-0.3,0", -0.2, -0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arm);
+        std::vector<std::string> args = geotag;
+        args.insert(args.end(), {"--lever-arm", c.arm, flight.observation});
+        const cli_result result = run_cli_with(args);
+        ASSERT_NE(result.status, cli_failed) << result.err;
+        EXPECT_NE(result.err.find("lever arm applied: 0 photos turned by their XMP flight "
+                                  "attitude, " +
+                                  std::to_string(antenna.size()) + " by the course over ground"),
+                  std::string::npos)
+            << result.err;
+        const auto cameras = places_of(result.out);
+        ASSERT_EQ(cameras.size(), antenna.size());
+        for (const auto& [name, place] : cameras) {
+            // Within a millimetre of the antenna's place moved by the arm.
+            EXPECT_NEAR(place.first, antenna.at(name).first + c.north * metre_north,
+                        1e-3 * metre_north)
+                << name;
+            EXPECT_NEAR(place.second, antenna.at(name).second + c.east * metre_east,
+                        1e-3 * metre_east)
+                << name;
+        }
+    }
+}
+
 TEST(GeotagUsage, WhatDoesNotGoWithItIsBadUsageThatSaysWhy) {
     temp_folder folder;
     const made_flight flight = make_flight(folder.path(), small_plan());
