@@ -9,7 +9,7 @@
 namespace tessivane::geotag {
 
 metadata::geotag_position geotag_position_of(const positions::position_row& row) {
-    return {row.latitude, row.longitude, row.height, row.sdn, row.sde, row.sdu};
+    return {row.latitude, row.longitude, row.height, row.sdn, row.sde, row.sdu, row.quality};
 }
 
 std::vector<kml_photo> kml_photos_of(const photo_report& report, const geotag_result& result) {
@@ -40,9 +40,10 @@ geotag_written write_geotagged_copies(const std::string& folder, const std::stri
     for (const photo_position& photo : result.positions) {
         if (!photo.position) continue;
         try {
-            metadata::write_geotagged_copy(path_of(photos_folder) / path_of(photo.name),
-                                           path_of(folder),
-                                           geotag::geotag_position_of(*photo.position));
+            const std::string note = metadata::write_geotagged_copy(
+                path_of(photos_folder) / path_of(photo.name), path_of(folder),
+                geotag::geotag_position_of(*photo.position));
+            if (!note.empty()) written.notes.push_back(photo.name + ": " + note);
             ++copies;
         } catch (const std::runtime_error& e) {
             // The writer names the photo when it refuses it; anything else ends the run.

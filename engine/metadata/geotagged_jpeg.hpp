@@ -7,19 +7,22 @@
 
 namespace tessivane::metadata {
 
-// The bytes of a geotagged copy of a photo, or why none can be made safely (one line).
+// The bytes of a geotagged copy of a photo, or why none can be made safely (one line); and what
+// the copy leaves out that it could have held (one line, empty when nothing).
 struct geotagged_photo {
     std::string bytes;
     std::string problem;
+    std::string note;
 };
 
 // A copy of a JPEG photo that holds the position: the Exif GPS directory (version 2.3.0.0,
 // latitude and longitude as degrees, minutes and seconds, their refs, the height with its ref,
 // GPSMapDatum "WGS-84" and GPSHPositioningError from sdn and sde) written after the Exif block's
-// TIFF structure, IFD0's GPS pointer set to it; the photo's XMP position fields set to the same
-// position, or, where it has none, Camera:GPSXYAccuracy and Camera:GPSZAccuracy; every other byte
+// TIFF structure, IFD0's GPS pointer set to it; the photo's XMP as write_position_into_xmp writes
+// the position into it (its Extended XMP segments given), within 64 KiB; every other byte
 // as it was. A photo without Exif gets an Exif block. A photo whose segments do not read, whose
-// Exif or XMP segment would pass 64 KiB, or a position out of range, is refused.
+// Exif or XMP segment would pass 64 KiB, whose XMP cannot take the position safely, or a position
+// out of range, is refused.
 geotagged_photo geotagged_jpeg(std::span<const unsigned char> jpeg,
                                const geotag_position& position);
 
