@@ -110,6 +110,7 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
         geotag_written written =
             write_geotagged_copies(request.output, request.photos_folder, result);
         outcome.refused = std::move(written.refused);
+        outcome.notes = std::move(written.notes);
         outcome.where = std::move(written.where);
     } else {
         std::string text = reference_text(request, report, result);
@@ -127,6 +128,8 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
     outcome.summary = geotag_summary_text(report, result, positions, request.positions);
     for (const std::string& refused : outcome.refused)
         outcome.summary += refused + ": not copied\n";
+    for (const std::string& note : outcome.notes)
+        outcome.summary += note + "\n";
     outcome.complete = result.placed == report.photos.size() && positions.unexplained_count == 0 &&
                        everything_matched(report) && outcome.refused.empty();
     return outcome;

@@ -37,12 +37,15 @@ struct geotag_outcome {
     // The reference or KML text, when the request's output is empty or "-".
     std::string text;
     // The account for the user: the matching's summary, every photo without a position and why,
-    // every row at no mark's time, how many photos got a position, and each refused copy.
+    // every row at no mark's time, how many photos got a position, each refused copy and each
+    // copy's note.
     std::string summary;
     // "... written to ...", one line without its line end.
     std::string where;
     // "NAME: reason" for each photo whose copy the writer refused.
     std::vector<std::string> refused;
+    // "NAME: note" for each copy that leaves out something it could have held.
+    std::vector<std::string> notes;
     std::size_t photos = 0; // every photo of the folder
     std::size_t placed = 0; // the photos that got a position
     // The photos that got none, in the folder's order.

@@ -13,11 +13,12 @@ namespace tessivane::geotag {
 // What a geotagging wrote, for its summary.
 struct geotag_written {
     std::vector<std::string> refused; // "NAME: reason" for each photo the copy writer refused
+    std::vector<std::string> notes;   // "NAME: note" for each copy that left something out
     std::string where;                // "... written to ...", one line without its line end
 };
 
 // The position a row of the positioning result gives a photo: its latitude, longitude,
-// ellipsoidal height and standard deviations.
+// ellipsoidal height, standard deviations and quality (Q).
 metadata::geotag_position geotag_position_of(const positions::position_row& row);
 
 // The photos of a geotagging for the KML file, in the report's photo order: each with its mark,
@@ -25,7 +26,8 @@ metadata::geotag_position geotag_position_of(const positions::position_row& row)
 std::vector<kml_photo> kml_photos_of(const photo_report& report, const geotag_result& result);
 
 // Writes a geotagged copy of every placed photo into folder, which is made where there is none;
-// a photo the writer refuses is named with its reason and not copied. Throws std::runtime_error
+// a photo the writer refuses is named with its reason and not copied, one whose copy leaves
+// something out is named with the writer's note. Throws std::runtime_error
 // when the folder cannot be made or a copy cannot be written for a reason that is not the
 // photo's own (a full disk, a folder without write permission).
 geotag_written write_geotagged_copies(const std::string& folder, const std::string& photos_folder,
