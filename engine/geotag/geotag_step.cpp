@@ -181,6 +181,7 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
         geotag_written written =
             write_geotagged_copies(request.output, request.photos_folder, result);
         outcome.refused = std::move(written.refused);
+        outcome.notes = std::move(written.notes);
         outcome.where = std::move(written.where);
     } else {
         std::string text = reference_text(request, report, result, outcome.left_out);
@@ -203,6 +204,8 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
         outcome.summary += refused + ": not copied\n";
     for (const std::string& left : outcome.left_out)
         outcome.summary += left + ": left out\n";
+    for (const std::string& note : outcome.notes)
+        outcome.summary += note + "\n";
     outcome.complete = result.placed == report.photos.size() && positions.unexplained_count == 0 &&
                        everything_matched(report) && outcome.refused.empty() &&
                        placed_cameras.notes.empty() && outcome.left_out.empty();

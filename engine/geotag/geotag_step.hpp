@@ -49,7 +49,7 @@ struct geotag_outcome {
     std::string text;
     // The account for the user: the matching's summary, every photo without a position and why,
     // every row at no mark's time, how many photos got a position, each refused copy and each
-    // photo left out of the file.
+    // photo left out of the file and each copy's note.
     std::string summary;
     // "... written to ...", one line without its line end.
     std::string where;
@@ -62,6 +62,8 @@ struct geotag_outcome {
     // "NAME: reason" for each photo that got a position the file cannot hold (a name with a blank
     // in geo.txt); it is left out of the file.
     std::vector<std::string> left_out;
+    // "NAME: note" for each copy that leaves out something it could have held.
+    std::vector<std::string> notes;
     std::size_t photos = 0; // every photo of the folder
     std::size_t placed = 0; // the photos that got a position
     // The photos that got none, in the folder's order.

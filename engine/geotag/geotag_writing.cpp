@@ -56,9 +56,10 @@ geotag_written write_geotagged_copies(const std::string& folder, const std::stri
             continue;
         }
         try {
-            metadata::write_geotagged_copy(path_of(photos_folder) / path_of(photo.name),
-                                           path_of(folder),
-                                           geotag::geotag_position_of(*photo.position));
+            const std::string note = metadata::write_geotagged_copy(
+                path_of(photos_folder) / path_of(photo.name), path_of(folder),
+                geotag::geotag_position_of(*photo.position));
+            if (!note.empty()) written.notes.push_back(photo.name + ": " + note);
             ++copies;
         } catch (const std::runtime_error& e) {
             // The writer names the photo when it refuses it; anything else ends the run.

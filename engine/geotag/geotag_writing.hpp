@@ -18,6 +18,7 @@ inline constexpr const char* copy_heights_text =
 // What a geotagging wrote, for its summary.
 struct geotag_written {
     std::vector<std::string> refused; // "NAME: reason" for each photo the copy writer refused
+    std::vector<std::string> notes;   // "NAME: note" for each copy that left something out
     std::string where;                // "... written to ...", one line without its line end
 };
 
@@ -31,7 +32,8 @@ std::vector<kml_photo> kml_photos_of(const photo_report& report, const geotag_re
 
 // Writes a geotagged copy of every placed JPEG photo into folder, which is made where there is
 // none; a TIFF-based photo, and a photo the writer refuses, is named with its reason and not
-// copied. Throws std::runtime_error
+// copied; one whose copy leaves something out is named with the writer's note. Throws
+// std::runtime_error
 // when the folder cannot be made or a copy cannot be written for a reason that is not the
 // photo's own (a full disk, a folder without write permission).
 geotag_written write_geotagged_copies(const std::string& folder, const std::string& photos_folder,

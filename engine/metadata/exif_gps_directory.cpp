@@ -18,7 +18,7 @@ constexpr std::uint16_t gps_pointer_tag = 0x8825;
 constexpr std::size_t entry_size = 12;
 constexpr std::uint16_t type_byte = 1, type_ascii = 2, type_long = 4, type_rational = 5,
                         type_ifd = 13;
-// Seconds of arc in millionths: 1e-6" is 3e-8 m on the ground, far below a millimetre.
+// Seconds of arc in millionths: 1e-6" is 3e-5 m (0.03 mm) on the ground, far below a millimetre.
 constexpr std::int64_t second_parts = 1000000;
 
 // Numbers in a TIFF structure's byte order.

@@ -6,8 +6,9 @@
 
 namespace tessivane::metadata {
 
-// A position to write into a photo: WGS-84 degrees, the ellipsoidal height in metres, and the
-// standard deviations north, east and up in metres where the positioning gives them.
+// A position to write into a photo: WGS-84 degrees, the ellipsoidal height in metres, the
+// standard deviations north, east and up in metres, and the solution's quality as RTKLIB's Q
+// gives it (1 fix, 2 float, 3 SBAS, 4 DGPS, 5 single, 6 PPP), where the positioning gives them.
 struct geotag_position {
     double latitude = 0;
     double longitude = 0;

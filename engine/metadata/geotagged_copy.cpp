@@ -93,8 +93,8 @@ void prepare_copy_folder(const fs::path& folder, const fs::path& photos_folder) 
         throw std::runtime_error("cannot make the folder " + name + ": " + error.message());
 }
 
-void write_geotagged_copy(const fs::path& photo, const fs::path& folder,
-                          const geotag_position& position) {
+std::string write_geotagged_copy(const fs::path& photo, const fs::path& folder,
+                                 const geotag_position& position) {
     const fs::path target = folder / photo.filename();
     std::error_code error;
     if (fs::equivalent(photo, target, error))
@@ -114,7 +114,7 @@ void write_geotagged_copy(const fs::path& photo, const fs::path& folder,
         std::vector<unsigned char> bytes(static_cast<std::size_t>(source.size()));
         const geotagged_photo refused = source.read_at(0, bytes)
                                             ? geotagged_jpeg(bytes, position)
-                                            : geotagged_photo{{}, "cannot be read"};
+                                            : geotagged_photo{{}, "cannot be read", {}};
         throw photo_error(photo,
                           refused.problem.empty() ? "its segments do not read" : refused.problem);
     }
@@ -138,6 +138,7 @@ void write_geotagged_copy(const fs::path& photo, const fs::path& folder,
     out.write(std::string_view(copy.bytes).substr(0, copy.bytes.size() - 2)); // all but FF DA
     out.write_from(in->descriptor(), *scan, source.size() - *scan);
     out.commit();
+    return copy.note;
 }
 
 } // namespace tessivane::metadata

@@ -3,6 +3,7 @@
 #include "geotag_position.hpp"
 
 #include <filesystem>
+#include <string>
 
 namespace tessivane::metadata {
 
@@ -14,8 +15,11 @@ void prepare_copy_folder(const std::filesystem::path& folder,
 // Writes a geotagged copy of the JPEG photo into the folder under the photo's name, whole or not
 // at all. An existing file of that name is replaced only when it is an earlier copy of the same
 // photo (the same image data); a file that is the photo itself never. Throws std::runtime_error
-// with a one-line reason naming the photo when the copy cannot be made safely.
-void write_geotagged_copy(const std::filesystem::path& photo, const std::filesystem::path& folder,
-                          const geotag_position& position);
+// with a one-line reason naming the photo when the copy cannot be made safely. Returns what the
+// copy leaves out that it could have held (one line, empty when nothing), as geotagged_jpeg
+// notes it.
+std::string write_geotagged_copy(const std::filesystem::path& photo,
+                                 const std::filesystem::path& folder,
+                                 const geotag_position& position);
 
 } // namespace tessivane::metadata

@@ -21,6 +21,7 @@ constexpr unsigned char app0 = 0xe0, app1 = 0xe1, app2 = 0xe2;
 constexpr std::string_view exif_name("Exif\0\0", 6);
 constexpr std::string_view mpf_name("MPF\0", 4);
 constexpr std::string_view xmp_name("http://ns.adobe.com/xap/1.0/\0", 29);
+constexpr std::string_view extended_xmp_name("http://ns.adobe.com/xmp/extension/\0", 35);
 // A segment's length field counts itself: a body of at most 65533 bytes.
 constexpr std::size_t longest_body = 65535 - 2;
 // Heights in millimetres and errors must fit a rational's 32 bits.
@@ -91,7 +92,7 @@ struct edit {
 };
 
 geotagged_photo refused(std::string why) {
-    return {{}, std::move(why)};
+    return {{}, std::move(why), {}};
 }
 
 } // namespace
@@ -118,10 +119,13 @@ geotagged_photo geotagged_jpeg(std::span<const unsigned char> jpeg,
     if (file[scan.start + 1] != '\xda') return refused("the file has no image data");
 
     std::optional<std::size_t> exif, xmp, mpf;
+    std::vector<std::string_view> extended_xmp;
     for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
         if (!exif && body_starts_with(file, segments[i], exif_name)) exif = i;
         if (!xmp && body_starts_with(file, segments[i], xmp_name)) xmp = i;
         if (!mpf && body_starts_with(file, segments[i], mpf_name, app2)) mpf = i;
+        if (body_starts_with(file, segments[i], extended_xmp_name))
+            extended_xmp.push_back(body_of(file, segments[i]).substr(extended_xmp_name.size()));
     }
 
     std::string exif_segment;
@@ -137,14 +141,16 @@ geotagged_photo geotagged_jpeg(std::span<const unsigned char> jpeg,
     } else {
         exif_segment = *app1_segment(exif_name, tiff_of_position(position));
     }
-    std::string xmp_segment;
+    std::string xmp_segment, note;
     if (xmp) {
-        const xmp_with_position written = write_position_into_xmp(
-            body_of(file, segments[*xmp]).substr(xmp_name.size()), position);
+        xmp_with_position written =
+            write_position_into_xmp(body_of(file, segments[*xmp]).substr(xmp_name.size()), position,
+                                    longest_body - xmp_name.size(), extended_xmp);
         if (!written.problem.empty()) return refused(written.problem);
         const auto segment = app1_segment(xmp_name, written.packet);
         if (!segment) return refused("its XMP segment would pass 64 KiB with the position");
         xmp_segment = *segment;
+        note = std::move(written.note);
     } else if (has_accuracy(position)) {
         xmp_segment = *app1_segment(xmp_name, xmp_packet_of_accuracy(position));
     }
@@ -196,7 +202,7 @@ geotagged_photo geotagged_jpeg(std::span<const unsigned char> jpeg,
         from = e.to;
     }
     out.append(file.substr(from));
-    return {std::move(out), {}};
+    return {std::move(out), {}, std::move(note)};
 }
 
 } // namespace tessivane::metadata

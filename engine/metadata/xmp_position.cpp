@@ -1,6 +1,9 @@
 #include "xmp_position.hpp"
 
+#include "xmp_properties.hpp"
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -10,46 +13,67 @@ namespace tessivane::metadata {
 
 namespace {
 
-constexpr std::string_view camera_namespace = "http://pix4d.com/camera/1.0/";
+namespace ns = xmp_namespace;
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Where a property's value text lies: as an attribute name="value", or an element
-// <name>value</name>.
-struct value_place {
-    std::size_t begin = 0, end = 0;
+// What a field holds, and so what it gets.
+enum class field_kind {
+    latitude,          // decimal degrees
+    longitude,         // decimal degrees
+    height,            // decimal metres
+    exif_latitude,     // XMP GPSCoordinate
+    exif_longitude,    // XMP GPSCoordinate
+    exif_altitude,     // the height's size, a rational
+    exif_altitude_ref, // 1 below, 0 above
+    rtk_flag,          // DJI's solution type
+    rtk_std_lat,       // DJI's deviations, metres
+    rtk_std_lon,       //
+    rtk_std_hgt,       //
+    old_fix,           // what cannot be told of the new position: dropped
+    positioning_error, // the horizontal error, metres
+    xy_accuracy,       // Pix4D's, metres
+    z_accuracy,        //
 };
 
-std::vector<value_place> places_of(std::string_view packet, std::string_view name) {
-    std::vector<value_place> places;
-    std::string open = "<", close = "</";
-    open.append(name).push_back('>');
-    close.append(name).push_back('>');
-    for (std::size_t at = packet.find(name); at != std::string_view::npos;
-         at = packet.find(name, at + 1)) {
-        const std::size_t after = at + name.size();
-        if (at > 0 && is_blank(packet[at - 1])) {
-            // An attribute: blanks, "=", blanks, a quote.
-            std::size_t p = after;
-            while (p < packet.size() && is_blank(packet[p]))
-                ++p;
-            if (p >= packet.size() || packet[p] != '=') continue;
-            ++p;
-            while (p < packet.size() && is_blank(packet[p]))
-                ++p;
-            if (p >= packet.size() || (packet[p] != '"' && packet[p] != '\'')) continue;
-            const std::size_t end = packet.find(packet[p], p + 1);
-            if (end == std::string_view::npos) continue;
-            places.push_back({p + 1, end});
-        } else if (at > 0 && packet.compare(at - 1, open.size(), open) == 0) {
-            const std::size_t end = packet.find(close, after + 1);
-            if (end == std::string_view::npos) continue;
-            places.push_back({after + 1, end});
-        }
-    }
-    return places;
+struct field {
+    std::string_view uri, name;
+    field_kind kind;
+};
+
+constexpr field fields[] = {
+    {ns::dji, "GpsLatitude", field_kind::latitude},
+    {ns::dji, "GpsLongitude", field_kind::longitude},
+    {ns::dji, "GpsLongtitude", field_kind::longitude}, // as some firmware spells it
+    {ns::dji, "AbsoluteAltitude", field_kind::height},
+    {ns::dji, "RtkFlag", field_kind::rtk_flag},
+    {ns::dji, "RtkStdLat", field_kind::rtk_std_lat},
+    {ns::dji, "RtkStdLon", field_kind::rtk_std_lon},
+    {ns::dji, "RtkStdHgt", field_kind::rtk_std_hgt},
+    {ns::dji, "GpsStatus", field_kind::old_fix},
+    {ns::dji, "AltitudeType", field_kind::old_fix},
+    {ns::skydio, "Latitude", field_kind::latitude},
+    {ns::skydio, "Longitude", field_kind::longitude},
+    {ns::skydio, "AbsoluteAltitude", field_kind::height},
+    {ns::exif, "GPSLatitude", field_kind::exif_latitude},
+    {ns::exif, "GPSLongitude", field_kind::exif_longitude},
+    {ns::exif, "GPSAltitude", field_kind::exif_altitude},
+    {ns::exif, "GPSAltitudeRef", field_kind::exif_altitude_ref},
+    {ns::exif_ex, "GPSHPositioningError", field_kind::positioning_error},
+    {ns::camera, "GPSXYAccuracy", field_kind::xy_accuracy},
+    {ns::camera, "GPSZAccuracy", field_kind::z_accuracy},
+};
+
+const field* field_of(const xmp_property& property) {
+    for (const field& f : fields)
+        if (property.uri == f.uri && property.name == f.name) return &f;
+    return nullptr;
+}
+
+bool is_position(field_kind kind) {
+    return kind <= field_kind::exif_altitude_ref;
 }
 
 // Digits after the decimal point in a number's text.
@@ -62,18 +86,18 @@ int decimals_of(std::string_view text) {
     return n;
 }
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
     while (!text.empty() && is_blank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back()))
         text.remove_suffix(1);
-    return std::string(text);
+    return text;
 }
 
 // A decimal in the form of the text it replaces: a "+" where that had one, at least as many
 // decimals as it had and at least the given ones.
 std::string decimal_like(std::string_view old, double value, int least_decimals) {
-    const std::string was = trimmed(old);
+    const std::string_view was = trimmed(old);
     const int decimals = std::max(decimals_of(was), least_decimals);
     char text[64];
     std::snprintf(text, sizeof text, was.starts_with('+') ? "%+.*f" : "%.*f", decimals, value);
@@ -95,18 +119,264 @@ std::string coordinate_text(double degrees, char positive, char negative) {
     return text;
 }
 
-struct replacement {
-    value_place place;
-    std::string text;
-};
-
 std::optional<double> horizontal_error(const geotag_position& p) {
     if (!p.sdn || !p.sde) return std::nullopt;
     return std::hypot(*p.sdn, *p.sde);
 }
 
+// DJI's RtkFlag for RTKLIB's solution quality: 50 fixed, 34 float, 16 single; none for the
+// others, which DJI's values do not tell.
+std::optional<int> rtk_flag_of(int quality) {
+    if (quality == 1) return 50;
+    if (quality == 2) return 34;
+    if (quality == 5) return 16;
+    return std::nullopt;
+}
+
+// What a field gets for the position, its old value's text given: nothing when it is dropped.
+std::optional<std::string> new_text(field_kind kind, std::string_view old,
+                                    const geotag_position& p) {
+    const auto deviation = [&](const std::optional<double>& sd) -> std::optional<std::string> {
+        if (!sd) return std::nullopt;
+        return decimal_like(old, *sd, 5);
+    };
+    switch (kind) {
+    case field_kind::latitude:
+        return decimal_like(old, p.latitude, 10);
+    case field_kind::longitude:
+        return decimal_like(old, p.longitude, 10);
+    case field_kind::height:
+        return decimal_like(old, p.height, 4);
+    case field_kind::exif_latitude:
+        return coordinate_text(p.latitude, 'N', 'S');
+    case field_kind::exif_longitude:
+        return coordinate_text(p.longitude, 'E', 'W');
+    case field_kind::exif_altitude:
+        return rational_text(std::fabs(p.height));
+    case field_kind::exif_altitude_ref:
+        return std::string(p.height < 0 ? "1" : "0");
+    case field_kind::rtk_flag:
+        if (const auto flag = rtk_flag_of(p.quality)) return std::to_string(*flag);
+        return std::nullopt;
+    case field_kind::rtk_std_lat:
+        return deviation(p.sdn);
+    case field_kind::rtk_std_lon:
+        return deviation(p.sde);
+    case field_kind::rtk_std_hgt:
+        return deviation(p.sdu);
+    case field_kind::old_fix:
+        return std::nullopt;
+    case field_kind::positioning_error:
+        if (const auto error = horizontal_error(p))
+            return old.find('/') != std::string_view::npos ? rational_text(*error)
+                                                           : decimal_like(old, *error, 3);
+        return std::nullopt;
+    case field_kind::xy_accuracy:
+        if (const auto xy = horizontal_error(p)) return decimal_like("", *xy, 4);
+        return std::nullopt;
+    case field_kind::z_accuracy:
+        if (p.sdu) return decimal_like("", *p.sdu, 4);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Readings of a value's text, for reading a written packet back.
+std::optional<double> decimal_of(std::string_view text) {
+    text = trimmed(text);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A rational "12/5" or a decimal.
+std::optional<double> rational_of(std::string_view text) {
+    text = trimmed(text);
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return decimal_of(text);
+    const auto top = decimal_of(text.substr(0, slash)), bottom = decimal_of(text.substr(slash + 1));
+    if (!top || !bottom || *bottom == 0) return std::nullopt;
+    return *top / *bottom;
+}
+
+// A GPSCoordinate, "DDD,MM.mmk" or "DDD,MM,SSk", as signed degrees.
+std::optional<double> coordinate_of(std::string_view text, char positive, char negative) {
+    text = trimmed(text);
+    if (text.empty() || (text.back() != positive && text.back() != negative)) return std::nullopt;
+    const double sign = text.back() == negative ? -1 : 1;
+    text.remove_suffix(1);
+    double degrees = 0, scale = 1;
+    for (int part = 0; part < 3 && !text.empty(); ++part, scale *= 60) {
+        const std::size_t comma = text.find(',');
+        const auto value = decimal_of(text.substr(0, comma));
+        if (!value) return std::nullopt;
+        degrees += *value / scale;
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    if (!text.empty()) return std::nullopt;
+    return sign * degrees;
+}
+
+bool near(const std::optional<double>& value, double expected, double tolerance) {
+    return value && std::fabs(*value - expected) <= tolerance;
+}
+
+// Whether a field's text, read back, holds what the position gives it; a dropped field never
+// does.
+bool holds(field_kind kind, std::string_view text, const geotag_position& p) {
+    const auto deviation = [&](const std::optional<double>& sd) {
+        return sd && near(decimal_of(text), *sd, 1e-5);
+    };
+    switch (kind) {
+    case field_kind::latitude:
+        return near(decimal_of(text), p.latitude, 1e-9);
+    case field_kind::longitude:
+        return near(decimal_of(text), p.longitude, 1e-9);
+    case field_kind::height:
+        return near(decimal_of(text), p.height, 1e-3);
+    case field_kind::exif_latitude:
+        return near(coordinate_of(text, 'N', 'S'), p.latitude, 1e-9);
+    case field_kind::exif_longitude:
+        return near(coordinate_of(text, 'E', 'W'), p.longitude, 1e-9);
+    case field_kind::exif_altitude:
+        return near(rational_of(text), std::fabs(p.height), 1e-3);
+    case field_kind::exif_altitude_ref:
+        return trimmed(text) == (p.height < 0 ? "1" : "0");
+    case field_kind::rtk_flag: {
+        const auto flag = rtk_flag_of(p.quality);
+        return flag && trimmed(text) == std::to_string(*flag);
+    }
+    case field_kind::rtk_std_lat:
+        return deviation(p.sdn);
+    case field_kind::rtk_std_lon:
+        return deviation(p.sde);
+    case field_kind::rtk_std_hgt:
+        return deviation(p.sdu);
+    case field_kind::old_fix:
+        return false;
+    case field_kind::positioning_error: {
+        const auto error = horizontal_error(p);
+        return error && near(rational_of(text), *error, 1e-3);
+    }
+    case field_kind::xy_accuracy: {
+        const auto xy = horizontal_error(p);
+        return xy && near(decimal_of(text), *xy, 1e-4);
+    }
+    case field_kind::z_accuracy:
+        return p.sdu && near(decimal_of(text), *p.sdu, 1e-4);
+    }
+    return false;
+}
+
+// A packet's name for a property in a reason: its qualified name, cut short when long.
+std::string name_in_reason(std::string_view qualified) {
+    return std::string(qualified.substr(0, 80)) + (qualified.size() > 80 ? "..." : "");
+}
+
+// Reads the packet written back as a reader would: every field the writer knows holds what the
+// position gives it; the reason when one does not.
+std::string why_written_packet_is_wrong(std::string_view packet, const geotag_position& p) {
+    const xmp_reading reading = read_xmp_properties(packet);
+    if (!reading.problem.empty()) return "its XMP would not read as XML: " + reading.problem;
+    bool altitude = false, altitude_ref = false;
+    for (const xmp_property& property : reading.properties) {
+        const field* f = field_of(property);
+        if (!f) continue;
+        altitude = altitude || f->kind == field_kind::exif_altitude;
+        altitude_ref = altitude_ref || f->kind == field_kind::exif_altitude_ref;
+        const std::string_view text =
+            property.value ? packet.substr(property.value->first,
+                                           property.value->second - property.value->first)
+                           : std::string_view();
+        if (property.value && holds(f->kind, text, p)) continue;
+        return "its XMP field " + name_in_reason(property.qualified) +
+               (is_position(f->kind) ? " would not hold the new position"
+                                     : " would keep a value of the old position");
+    }
+    if (altitude && !altitude_ref)
+        return "its XMP would hold exif:GPSAltitude without exif:GPSAltitudeRef";
+    return {};
+}
+
+// The bytes of a packet's Extended XMP in one piece (the parts of the segments of that GUID put
+// in order), or nothing when they do not make it up whole.
+std::optional<std::string> extension_of(std::string_view guid,
+                                        const std::vector<std::string_view>& parts) {
+    struct part {
+        std::uint32_t full = 0, offset = 0;
+        std::string_view bytes;
+    };
+    const auto u32 = [](std::string_view b, std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(b[at + i]);
+        return value;
+    };
+    std::vector<part> mine;
+    for (const std::string_view body : parts)
+        if (body.size() >= 40 && body.substr(0, 32) == guid)
+            mine.push_back({u32(body, 32), u32(body, 36), body.substr(40)});
+    if (mine.empty()) return std::nullopt;
+    std::sort(mine.begin(), mine.end(),
+              [](const part& a, const part& b) { return a.offset < b.offset; });
+    std::uint64_t covered = 0;
+    for (const part& each : mine) {
+        if (each.full != mine.front().full || each.offset != covered) return std::nullopt;
+        covered += each.bytes.size();
+    }
+    if (covered != mine.front().full) return std::nullopt;
+    std::string whole;
+    whole.reserve(static_cast<std::size_t>(covered));
+    for (const part& each : mine)
+        whole.append(each.bytes);
+    return whole;
+}
+
+// Why a packet's Extended XMP keeps it from taking the position: the extension may hold fields
+// of the position, which cannot be rewritten in place; empty when the packet has none, or when
+// the whole extension is there and holds none of the fields the writer knows.
+std::string why_extension_is_unsafe(std::string_view packet, const xmp_reading& reading,
+                                    const std::vector<std::string_view>& extension) {
+    for (const xmp_property& property : reading.properties) {
+        if (property.uri != ns::note || property.name != "HasExtendedXMP") continue;
+        if (!property.value)
+            return "its XMP names Extended XMP in a form this cannot read; a position there "
+                   "could not be rewritten";
+        const std::string_view guid = trimmed(
+            packet.substr(property.value->first, property.value->second - property.value->first));
+        const auto whole = extension_of(guid, extension);
+        if (!whole)
+            return "its XMP goes on in Extended XMP that is not all in the file; a position "
+                   "there could not be rewritten";
+        const xmp_reading more = read_xmp_properties(*whole);
+        if (!more.problem.empty())
+            return "its Extended XMP does not read as XML (" + more.problem +
+                   "); a position there could not be rewritten";
+        for (const xmp_property& inside : more.properties)
+            if (field_of(inside))
+                return "its Extended XMP holds " + name_in_reason(inside.qualified) +
+                       ", which cannot be rewritten in place";
+    }
+    return {};
+}
+
+// A change to the packet: the bytes from begin to end become text.
+struct replacement {
+    std::size_t begin = 0, end = 0;
+    std::string text;
+};
+
+// The line end after the content at the start of the padding, kept whole: CR LF, LF or CR.
+std::size_t line_end_at(std::string_view text, std::size_t at) {
+    if (text.substr(at, 2) == "\r\n") return 2;
+    return at < text.size() && (text[at] == '\n' || text[at] == '\r') ? 1 : 0;
+}
+
 // Takes in the packet's padding (the blanks before its closing processing instruction, after
-// their first, the line end after the content) as much of the change in length as it can.
+// the line end or blank after the content) as much of the change in length as it can: blanks
+// go or come first, then whole line ends but the last; a CR LF stays whole.
 void keep_length(std::string& packet, std::size_t old_size) {
     const std::size_t end = packet.rfind("<?xpacket end=");
     if (end == std::string::npos) return;
@@ -114,12 +384,39 @@ void keep_length(std::string& packet, std::size_t old_size) {
     while (padding > 0 && is_blank(packet[padding - 1]))
         --padding;
     if (padding == end) return;
-    if (packet.size() > old_size) {
-        const std::size_t take = std::min(end - padding - 1, packet.size() - old_size);
-        packet.erase(padding + 1, take);
-    } else if (packet.size() < old_size) {
-        packet.insert(padding + 1, old_size - packet.size(), ' ');
+    const std::size_t kept = padding + std::max<std::size_t>(1, line_end_at(packet, padding));
+    if (packet.size() < old_size) {
+        packet.insert(kept, old_size - packet.size(), ' ');
+        return;
     }
+    std::size_t excess = packet.size() - old_size;
+    if (excess == 0 || kept >= end) return;
+    std::string rest = packet.substr(kept, end - kept);
+    for (std::size_t i = 0; i < rest.size() && excess > 0;) {
+        if (rest[i] == ' ' || rest[i] == '\t') {
+            rest.erase(i, 1);
+            --excess;
+        } else {
+            ++i;
+        }
+    }
+    for (std::size_t i = 0; i < rest.size() && excess > 0;) {
+        const std::size_t line_end = line_end_at(rest, i);
+        if (line_end == 0) {
+            ++i;
+        } else if (i + line_end < rest.size() && line_end <= excess) {
+            rest.erase(i, line_end);
+            excess -= line_end;
+        } else {
+            break;
+        }
+    }
+    packet.replace(kept, end - kept, rest);
+}
+
+// The text from begin to end of a property of the packet.
+std::string_view text_of(std::string_view packet, std::size_t begin, std::size_t end) {
+    return packet.substr(begin, end - begin);
 }
 
 } // namespace
@@ -128,92 +425,116 @@ bool has_accuracy(const geotag_position& position) {
     return horizontal_error(position) || position.sdu;
 }
 
-xmp_with_position write_position_into_xmp(std::string_view packet, const geotag_position& p) {
-    std::vector<replacement> changes;
-    bool holds_position = false;
-    const auto each = [&](std::string_view name, auto text_for, bool is_position) {
-        for (const value_place& place : places_of(packet, name)) {
-            changes.push_back(
-                {place, text_for(packet.substr(place.begin, place.end - place.begin))});
-            holds_position = holds_position || is_position;
-        }
-    };
-    const auto decimal = [](double value, int least) {
-        return [=](std::string_view old) { return decimal_like(old, value, least); };
-    };
-    for (const std::string_view prefix : {"drone-dji:", "drone-skydio:"}) {
-        const std::string p_ = std::string(prefix);
-        each(p_ + (prefix == "drone-dji:" ? "GpsLatitude" : "Latitude"), decimal(p.latitude, 10),
-             true);
-        each(p_ + (prefix == "drone-dji:" ? "GpsLongitude" : "Longitude"), decimal(p.longitude, 10),
-             true);
-        each(p_ + "AbsoluteAltitude", decimal(p.height, 4), true);
-    }
-    each("drone-dji:GpsLongtitude", decimal(p.longitude, 10), true); // as some firmware spells it
-    if (p.sdn) each("drone-dji:RtkStdLat", decimal(*p.sdn, 5), false);
-    if (p.sde) each("drone-dji:RtkStdLon", decimal(*p.sde, 5), false);
-    if (p.sdu) each("drone-dji:RtkStdHgt", decimal(*p.sdu, 5), false);
-    each(
-        "exif:GPSLatitude", [&](std::string_view) { return coordinate_text(p.latitude, 'N', 'S'); },
-        true);
-    each(
-        "exif:GPSLongitude",
-        [&](std::string_view) { return coordinate_text(p.longitude, 'E', 'W'); }, true);
-    each(
-        "exif:GPSAltitude", [&](std::string_view) { return rational_text(std::fabs(p.height)); },
-        true);
-    each(
-        "exif:GPSAltitudeRef",
-        [&](std::string_view) { return std::string(p.height < 0 ? "1" : "0"); }, true);
-    if (const auto error = horizontal_error(p))
-        each(
-            "exifEX:GPSHPositioningError",
-            [&](std::string_view old) {
-                return old.find('/') != std::string_view::npos ? rational_text(*error)
-                                                               : decimal_like(old, *error, 3);
-            },
-            false);
+xmp_with_position write_position_into_xmp(std::string_view packet, const geotag_position& p,
+                                          std::size_t longest_packet,
+                                          const std::vector<std::string_view>& extension) {
+    const xmp_reading reading = read_xmp_properties(packet);
+    if (!reading.problem.empty())
+        return {{}, "its XMP does not read as XML: " + reading.problem, {}};
+    if (std::string why = why_extension_is_unsafe(packet, reading, extension); !why.empty())
+        return {{}, std::move(why), {}};
 
-    std::string out;
+    std::vector<replacement> changes;
+    bool holds_position = false, has_altitude_ref = false;
+    const xmp_property* altitude = nullptr;
+    bool camera_xy = false, camera_z = false;
+    for (const xmp_property& property : reading.properties) {
+        const field* f = field_of(property);
+        if (!f) continue;
+        holds_position = holds_position || is_position(f->kind);
+        has_altitude_ref = has_altitude_ref || f->kind == field_kind::exif_altitude_ref;
+        camera_xy = camera_xy || f->kind == field_kind::xy_accuracy;
+        camera_z = camera_z || f->kind == field_kind::z_accuracy;
+        if (f->kind == field_kind::exif_altitude && !altitude) altitude = &property;
+        const std::string_view old =
+            property.value ? text_of(packet, property.value->first, property.value->second)
+                           : std::string_view();
+        const std::optional<std::string> text = new_text(f->kind, old, p);
+        if (!text)
+            changes.push_back({property.blanks, property.end, {}}); // dropped, with its blanks
+        else if (property.value)
+            changes.push_back({property.value->first, property.value->second, *text});
+        // Else a value in a form that is not rewritten: the reading back names it.
+    }
+    // The height's size wants its Ref, beside it in its form.
+    if (altitude && !has_altitude_ref && altitude->value) {
+        const std::string ref_name = std::string(altitude->qualified.substr(
+                                         0, altitude->qualified.size() - altitude->name.size())) +
+                                     "GPSAltitudeRef";
+        const std::string ref = p.height < 0 ? "1" : "0";
+        std::string text(text_of(packet, altitude->blanks, altitude->begin));
+        if (text.empty()) text = " ";
+        text += altitude->attribute ? ref_name + "=\"" + ref + "\""
+                                    : "<" + ref_name + ">" + ref + "</" + ref_name + ">";
+        changes.push_back({altitude->end, altitude->end, std::move(text)});
+    }
+
+    // Where the packet holds no position, Pix4D's accuracies, added to its first description.
+    std::string added, added_names, note;
     if (!holds_position && has_accuracy(p)) {
         const auto xy = horizontal_error(p);
-        const auto camera_places = [&](std::string_view name) { return places_of(packet, name); };
-        const auto xy_places = camera_places("Camera:GPSXYAccuracy");
-        const auto z_places = camera_places("Camera:GPSZAccuracy");
-        if (xy)
-            for (const value_place& place : xy_places)
-                changes.push_back({place, decimal_like("", *xy, 4)});
-        if (p.sdu)
-            for (const value_place& place : z_places)
-                changes.push_back({place, decimal_like("", *p.sdu, 4)});
-        std::string added;
-        if (xy_places.empty() && xy)
+        if (xy && !camera_xy) {
             added += " Camera:GPSXYAccuracy=\"" + decimal_like("", *xy, 4) + "\"";
-        if (z_places.empty() && p.sdu)
+            added_names = "Camera:GPSXYAccuracy";
+        }
+        if (p.sdu && !camera_z) {
             added += " Camera:GPSZAccuracy=\"" + decimal_like("", *p.sdu, 4) + "\"";
-        if (!added.empty()) {
-            const std::size_t description = packet.find("<rdf:Description");
-            if (description == std::string_view::npos)
-                return {{}, "its XMP has no rdf:Description to take the accuracy"};
-            if (packet.find("xmlns:Camera=") == std::string_view::npos)
-                added = " xmlns:Camera=\"" + std::string(camera_namespace) + "\"" + added;
-            const std::size_t at = description + std::string_view("<rdf:Description").size();
-            changes.push_back({{at, at}, added});
+            added_names += std::string(added_names.empty() ? "" : " and ") + "Camera:GPSZAccuracy";
         }
     }
-    std::sort(changes.begin(), changes.end(), [](const replacement& a, const replacement& b) {
-        return a.place.begin < b.place.begin;
-    });
-    std::size_t from = 0;
-    for (const replacement& change : changes) {
-        if (change.place.begin < from) return {{}, "its XMP names a position field twice over"};
-        out.append(packet.substr(from, change.place.begin - from));
-        out += change.text;
-        from = change.place.end;
+    std::optional<replacement> addition;
+    if (!added.empty()) {
+        const auto description = std::find_if(
+            reading.properties.begin(), reading.properties.end(), [](const xmp_property& e) {
+                return !e.attribute && e.uri == ns::rdf && e.name == "Description";
+            });
+        if (description == reading.properties.end())
+            return {{}, "its XMP has no rdf:Description to take the accuracy", {}};
+        // Its own declaration of the prefix Camera, if any.
+        std::optional<std::string_view> declared;
+        for (const xmp_property& a : reading.properties)
+            if (a.attribute && a.element == description->begin && a.uri == ns::xmlns &&
+                a.name == "Camera" && a.value)
+                declared = text_of(packet, a.value->first, a.value->second);
+        const std::size_t at = description->begin + 1 + description->qualified.size();
+        if (!declared)
+            addition =
+                replacement{at, at, " xmlns:Camera=\"" + std::string(ns::camera) + "\"" + added};
+        else if (*declared == ns::camera)
+            addition = replacement{at, at, added};
+        else
+            note = "its XMP binds the prefix Camera to another namespace: copied without " +
+                   added_names;
     }
-    out.append(packet.substr(from));
-    keep_length(out, packet.size());
-    return {std::move(out), {}};
+
+    const auto written = [&](bool with_addition) -> std::optional<std::string> {
+        std::vector<replacement> all = changes;
+        if (with_addition && addition) all.push_back(*addition);
+        std::sort(all.begin(), all.end(), [](const replacement& a, const replacement& b) {
+            return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+        });
+        std::string out;
+        std::size_t from = 0;
+        for (const replacement& change : all) {
+            if (change.begin < from) return std::nullopt;
+            out.append(packet.substr(from, change.begin - from));
+            out += change.text;
+            from = change.end;
+        }
+        out.append(packet.substr(from));
+        keep_length(out, packet.size());
+        return out;
+    };
+    std::optional<std::string> out = written(true);
+    if (!out) return {{}, "its XMP names a position field twice over", {}};
+    if (addition && out->size() > longest_packet) {
+        // The accuracies are not needed for the position.
+        out = written(false);
+        note = "its XMP has no room for Pix4D's " + added_names + ": copied without them";
+    }
+    if (std::string why = why_written_packet_is_wrong(*out, p); !why.empty())
+        return {{}, std::move(why), {}};
+    return {std::move(*out), {}, std::move(note)};
 }
 
 std::string xmp_packet_of_accuracy(const geotag_position& p) {
@@ -225,7 +546,7 @@ std::string xmp_packet_of_accuracy(const geotag_position& p) {
            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
            " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
            "  <rdf:Description rdf:about=\"\" xmlns:Camera=\"" +
-           std::string(camera_namespace) + "\"" + properties +
+           std::string(ns::camera) + "\"" + properties +
            "/>\n"
            " </rdf:RDF>\n"
            "</x:xmpmeta>\n"

@@ -427,3 +427,89 @@ TEST(GeotagCopiesRefused, APhotoThatCannotBeWrittenSafelyIsNamedAndTheOthersCopi
     EXPECT_EQ(complete.status, cli_finished) << complete.err;
     EXPECT_EQ(files_in(folder.path() / "all"), whole.photo_name);
 }
+
+namespace {
+
+// A photo of the flight's mark n with its own time, and an XMP segment holding the packet.
+std::string flight_photo_with_xmp(const made_flight& flight, const flight_plan& plan, int mark,
+                                  const std::string& packet) {
+    const std::string camera = pos_time_text(flight.mark_times[std::size_t(mark - 1)] +
+                                             plan.camera_offset + std::chrono::milliseconds(3));
+    std::string exif_time = camera.substr(0, 19);
+    std::replace(exif_time.begin(), exif_time.end(), '/', ':');
+    std::string jpeg =
+        jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker")},
+                                 {text_tag(0x9003, exif_time), text_tag(0x9291, camera.substr(20))})
+                           .bytes);
+    const std::string name("http://ns.adobe.com/xap/1.0/\0", 29);
+    const std::size_t length = 2 + name.size() + packet.size();
+    std::string segment = "\xff\xe1";
+    segment += static_cast<char>(length >> 8);
+    segment += static_cast<char>(length & 0xff);
+    const std::size_t exif_end =
+        4 + (static_cast<unsigned char>(jpeg[4]) << 8 | static_cast<unsigned char>(jpeg[5]));
+    return jpeg.insert(exif_end, segment + name + packet);
+}
+
+// An XMP packet around a description, with padding before its end.
+std::string xmp_packet_around(const std::string& description, std::size_t padding) {
+    return "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+           " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n" +
+           description + "\n </rdf:RDF>\n</x:xmpmeta>\n" + std::string(padding, ' ') +
+           "\n<?xpacket end=\"w\"?>";
+}
+
+} // namespace
+
+// A copy that leaves out what it could have held is named with the writer's note, and the run
+// finishes; DJI's fix fields tell the positioning result's fixed solutions.
+TEST(GeotagCopiesNoted, ACopyWithoutTheAccuraciesIsNamedAndDjiFixFieldsTellTheSolution) {
+    temp_folder folder;
+    flight_plan plan;
+    plan.marks = 8;
+    const made_flight flight = make_flight(folder.path(), plan);
+    // DJI_0005.JPG with a packet that fills its segment but holds no position.
+    const std::string start = "  <rdf:Description rdf:about=\"\" "
+                              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"";
+    const std::string bare = xmp_packet_around(start + "\"/>", 0);
+    const std::string full =
+        xmp_packet_around(start + std::string(65533 - 29 - bare.size() - 5, 'x') + "\"/>", 0);
+    write_bytes(flight.photos + "/DJI_0005.JPG", flight_photo_with_xmp(flight, plan, 5, full));
+    // DJI_0006.JPG with DJI's position and the fix fields of a single solution.
+    write_bytes(
+        flight.photos + "/DJI_0006.JPG",
+        flight_photo_with_xmp(
+            flight, plan, 6,
+            xmp_packet_around(
+                "  <rdf:Description rdf:about=\"\" "
+                "xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\"\n"
+                "   drone-dji:GpsStatus=\"Normal\"\n   drone-dji:AltitudeType=\"GpsFusionAlt\"\n"
+                "   drone-dji:GpsLatitude=\"+40.5637811\"\n"
+                "   drone-dji:GpsLongitude=\"-79.7649628\"\n"
+                "   drone-dji:AbsoluteAltitude=\"+221.404\"\n   drone-dji:RtkFlag=\"16\"\n"
+                "   drone-dji:RtkStdLon=\"1.37450\"\n   drone-dji:RtkStdLat=\"1.56316\"\n"
+                "   drone-dji:RtkStdHgt=\"2.96527\"/>",
+                200)));
+    const std::string copies = folder / "copies";
+    const cli_result result = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
+                                            "--format", "exif", "-o", copies, flight.observation});
+    EXPECT_EQ(result.status, cli_finished) << result.err;
+    EXPECT_NE(result.err.find("positions given: 8 of 8 photos\nDJI_0005.JPG: its XMP has no room "
+                              "for Pix4D's Camera:GPSXYAccuracy and Camera:GPSZAccuracy: copied "
+                              "without them\ngeotagged copies of 8 photos written to " +
+                              copies + "; their heights are ellipsoidal"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(files_in(copies), flight.photo_name);
+
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    const auto [status, printed] = run_program({"/usr/bin/exiftool", "-a", "-n", "-s", "-s", "-s",
+                                                "-XMP-drone-dji:all", copies + "/DJI_0006.JPG"});
+    EXPECT_EQ(status, 0);
+    char latitude[32];
+    std::snprintf(latitude, sizeof latitude, "%+.10f", latitude_of_mark(6));
+    EXPECT_EQ(printed, std::string(latitude) + "\n8.5401968060\n+506.0000\n50\n0.00720\n0.00710\n"
+                                               "0.01130\n")
+        << printed;
+}

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -80,7 +81,8 @@ const std::set<std::string>& changed_tags() {
         "[XMP-drone-skydio] Longitude", "[XMP-drone-skydio] AbsoluteAltitude",
         "[XMP-exif] GPSLatitude", "[XMP-exif] GPSLongitude", "[XMP-exif] GPSAltitude",
         "[XMP-exif] GPSAltitudeRef", "[XMP-exifEX] GPSHPositioningError",
-        "[XMP-Camera] GPSXYAccuracy", "[XMP-Camera] GPSZAccuracy", "[System] FileName",
+        "[XMP-Camera] GPSXYAccuracy", "[XMP-Camera] GPSZAccuracy", "[XMP-drone-dji] RtkFlag",
+        "[XMP-drone-dji] GpsStatus", "[XMP-drone-dji] AltitudeType", "[System] FileName",
         "[System] Directory", "[System] FileSize", "[System] FileModifyDate",
         "[System] FileAccessDate", "[System] FileInodeChangeDate", "[System] FilePermissions",
         // The file's layout: where the Exif block's parts and the preview lie in the file.
@@ -198,6 +200,31 @@ void check_copy(const std::string& name, const exif_tags& before, const exif_tag
         EXPECT_NEAR(number_of(after, key), expected,
                     key.find("Alt") != std::string::npos ? 0.001 : 1e-9)
             << key;
+    }
+    // Beside the height's size its Ref; the old position's fix quality is not left beside the
+    // new one: the RTK deviations are the new ones or none.
+    if (after.contains("[XMP-exif] GPSAltitude")) {
+        EXPECT_EQ(value_of(after, "[XMP-exif] GPSAltitudeRef"), p.height < 0 ? "1" : "0");
+    }
+    const std::string flag = p.quality == 1   ? "50"
+                             : p.quality == 2 ? "34"
+                             : p.quality == 5 ? "16"
+                                              : "";
+    if (before.contains("[XMP-drone-dji] RtkFlag") && !flag.empty())
+        EXPECT_EQ(value_of(after, "[XMP-drone-dji] RtkFlag"), flag);
+    else
+        EXPECT_FALSE(after.contains("[XMP-drone-dji] RtkFlag"));
+    EXPECT_FALSE(after.contains("[XMP-drone-dji] GpsStatus"));
+    EXPECT_FALSE(after.contains("[XMP-drone-dji] AltitudeType"));
+    const std::vector<std::pair<std::string, std::optional<double>>> deviations = {
+        {"[XMP-drone-dji] RtkStdLat", p.sdn},
+        {"[XMP-drone-dji] RtkStdLon", p.sde},
+        {"[XMP-drone-dji] RtkStdHgt", p.sdu}};
+    for (const auto& [key, expected] : deviations) {
+        if (before.contains(key) && expected)
+            EXPECT_NEAR(number_of(after, key), *expected, 1e-5) << key;
+        else
+            EXPECT_FALSE(after.contains(key)) << key;
     }
     if (!had_position && p.sdn) {
         EXPECT_NEAR(number_of(after, "[XMP-Camera] GPSXYAccuracy"), std::hypot(*p.sdn, *p.sde),
@@ -379,6 +406,220 @@ TEST(GeotagWriter, PhotosWithoutExifOrGpsPointerGetThem) {
                    position_for(i), 0);
 }
 
+namespace {
+
+// An XMP packet around an rdf:Description, its lines ending as given, with padding lines of
+// blanks before its end.
+std::string xmp_packet(const std::string& description, const std::string& line_end = "\n",
+                       std::size_t padding_lines = 20) {
+    std::string packet = "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" +
+                         line_end + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">" + line_end +
+                         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
+                         line_end + description + line_end + " </rdf:RDF>" + line_end +
+                         "</x:xmpmeta>" + line_end;
+    for (std::size_t i = 0; i < padding_lines; ++i)
+        packet += std::string(99, ' ') + line_end;
+    return packet + "<?xpacket end=\"w\"?>";
+}
+
+// An APP1 segment of the given name and body.
+std::string app1(const std::string& name, const std::string& body) {
+    const std::size_t length = 2 + name.size() + body.size();
+    std::string segment = "\xff\xe1";
+    segment += static_cast<char>(length >> 8);
+    segment += static_cast<char>(length & 0xff);
+    return segment + name + body;
+}
+
+const std::string xmp_name("http://ns.adobe.com/xap/1.0/\0", 29);
+
+// The photo with its time, and after its Exif segment an XMP segment with the packet and any
+// further segments.
+std::string photo_with_xmp(const std::string& packet, const std::string& more_segments = "") {
+    std::string jpeg = photo_with_time();
+    const std::size_t exif_end =
+        4 + (static_cast<unsigned char>(jpeg[4]) << 8 | static_cast<unsigned char>(jpeg[5]));
+    return jpeg.insert(exif_end, app1(xmp_name, packet) + more_segments);
+}
+
+// The XMP packet of a JPEG: the body of its first XMP segment after the name.
+std::string xmp_of(const std::string& jpeg) {
+    metadata::span_source source(as_bytes(jpeg));
+    std::string packet;
+    metadata::walk_jpeg_segments(source, [&](const metadata::jpeg_segment& s) {
+        const std::string body = jpeg.substr(s.start + 4, s.size - 4);
+        if (packet.empty() && s.marker == 0xe1 && body.starts_with(xmp_name))
+            packet = body.substr(xmp_name.size());
+        return true;
+    });
+    return packet;
+}
+
+} // namespace
+
+// Photos whose XMP holds the position where readers find it by namespace: DJI's namespace under
+// another prefix, elements with attributes, the standard exif:GPS fields without the height's
+// Ref, and a mention of a field inside another value; exiftool reads the new position from each
+// and every other tag as before.
+TEST(GeotagWriter, XmpPositionsAsExiftoolReadsThem) {
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    const std::string dji = "xmlns:dji=\"http://www.dji.com/drone-dji/1.0/\"";
+    struct photo {
+        std::string name, bytes;
+        geotag_position position;
+    };
+    const std::vector<photo> photos = {
+        {"dji_prefix.jpg",
+         photo_with_xmp(xmp_packet(
+             "  <rdf:Description rdf:about=\"\" " + dji +
+             "\n   dji:GpsStatus=\"RTK\"\n   dji:AltitudeType=\"RtkAlt\"\n   dji:RtkFlag=\"50\"\n"
+             "   dji:GpsLatitude=\"+40.5637811\"\n   dji:GpsLongitude=\"-79.7649628\"\n"
+             "   dji:AbsoluteAltitude=\"+221.404\"\n   dji:RelativeAltitude=\"+16.508\"\n"
+             "   dji:RtkStdLon=\"1.37450\"\n   dji:RtkStdLat=\"1.56316\"\n"
+             "   dji:RtkStdHgt=\"2.96527\"/>")),
+         position_for(3)},
+        {"dji_without_deviations.jpg",
+         photo_with_xmp(xmp_packet(
+             "  <rdf:Description rdf:about=\"\" " + dji +
+             " dji:GpsLatitude=\"+40.5637811\" dji:GpsLongitude=\"-79.7649628\" "
+             "dji:AbsoluteAltitude=\"+221.404\" dji:RtkFlag=\"50\" dji:RtkStdLon=\"1.37450\" "
+             "dji:RtkStdLat=\"1.56316\" dji:RtkStdHgt=\"2.96527\"/>")),
+         position_for(2)},
+        {"elements_with_datatype.jpg",
+         photo_with_xmp(xmp_packet(
+             "  <rdf:Description rdf:about=\"\" " + dji +
+             ">\n   <dji:GpsLatitude rdf:datatype=\"http://www.w3.org/2001/XMLSchema#double\">"
+             "+40.5637811</dji:GpsLatitude>\n   <dji:GpsLongitude "
+             "rdf:datatype=\"http://www.w3.org/2001/XMLSchema#double\">-79.7649628"
+             "</dji:GpsLongitude>\n   <dji:AbsoluteAltitude>+221.404</dji:AbsoluteAltitude>\n"
+             "   <dji:GpsStatus>Normal</dji:GpsStatus>\n  </rdf:Description>")),
+         position_for(1)},
+        {"exif_altitude_without_ref.jpg",
+         photo_with_xmp(xmp_packet(
+             "  <rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
+             "exif:GPSLatitude=\"40,42.620100000000036N\" "
+             "exif:GPSLongitude=\"111,53.660399999999981W\" "
+             "exif:GPSAltitude=\"330113739/250000\"/>")),
+         position_for(3)},
+        {"crlf_padding.jpg",
+         photo_with_xmp(xmp_packet("  <rdf:Description rdf:about=\"\" " + dji +
+                                       " dji:GpsLatitude=\"+40.5637811\" "
+                                       "dji:GpsLongitude=\"-79.7649628\" dji:RtkFlag=\"16\"/>",
+                                   "\r\n", 3)),
+         position_for(4)},
+        {"mention_in_a_value.jpg",
+         photo_with_xmp(xmp_packet(
+             "  <rdf:Description rdf:about=\"\" " + dji +
+             " xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dji:GpsLatitude=\"+40.5637811\">\n"
+             "   <dc:format>drone-dji:GpsLatitude=\"+51.3661299\" and "
+             "dji:AbsoluteAltitude=\"1\"</dc:format>\n  </rdf:Description>")),
+         position_for(0)},
+    };
+    temp_folder folder;
+    fs::create_directories(folder.path() / "copies");
+    std::vector<fs::path> originals, copies;
+    for (const photo& each : photos) {
+        const geotagged_photo copy = geotagged_jpeg(as_bytes(each.bytes), each.position);
+        ASSERT_EQ(copy.problem, "") << each.name;
+        EXPECT_EQ(image_data_of(copy.bytes), image_data_of(each.bytes)) << each.name;
+        write_bytes(folder / each.name, each.bytes);
+        write_bytes(folder / ("copies/" + each.name), copy.bytes);
+        originals.push_back(folder.path() / each.name);
+        copies.push_back(folder.path() / "copies" / each.name);
+    }
+    const auto before = exiftool_reads(originals);
+    const auto after = exiftool_reads(copies);
+    for (const photo& each : photos) {
+        ASSERT_TRUE(before.contains(each.name) && after.contains(each.name)) << each.name;
+        const long long growth = static_cast<long long>(
+            read_bytes(folder / ("copies/" + each.name)).size() - each.bytes.size());
+        check_copy(each.name, before.at(each.name), after.at(each.name), each.position, growth);
+    }
+}
+
+// A packet too full for the optional accuracy fields: the photo is copied without them.
+TEST(GeotagWriter, AnXmpPacketWithoutRoomForTheAccuraciesIsCopiedWithoutThem) {
+    const std::string description_start =
+        "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "dc:format=\"";
+    const std::string description_end = "\"/>";
+    const std::size_t room = 65533 - xmp_name.size();
+    const std::size_t bare = xmp_packet(description_start + description_end, "\n", 0).size();
+    const std::string packet = xmp_packet(
+        description_start + std::string(room - bare - 10, 'x') + description_end, "\n", 0);
+    const std::string photo = photo_with_xmp(packet);
+    const geotagged_photo copy = geotagged_jpeg(as_bytes(photo), position_for(0));
+    ASSERT_EQ(copy.problem, "");
+    EXPECT_EQ(copy.note, "its XMP has no room for Pix4D's Camera:GPSXYAccuracy and "
+                         "Camera:GPSZAccuracy: copied without them");
+    EXPECT_EQ(xmp_of(copy.bytes), packet);
+    EXPECT_EQ(image_data_of(copy.bytes), image_data_of(photo));
+}
+
+namespace {
+
+const std::string guid = "0123456789ABCDEF0123456789ABCDEF";
+
+// An XMP packet that goes on in Extended XMP of that GUID.
+std::string packet_with_extension() {
+    return xmp_packet("  <rdf:Description rdf:about=\"\" "
+                      "xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" xmpNote:HasExtendedXMP=\"" +
+                      guid + "\"/>");
+}
+
+// An Extended XMP segment that holds the whole extension, around a description.
+std::string extension_segment(const std::string& description) {
+    const std::string whole = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
+                              description + "</rdf:RDF></x:xmpmeta>";
+    std::string body = guid;
+    for (const std::size_t value : {whole.size(), std::size_t{0}})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            body += static_cast<char>((value >> shift) & 0xff);
+    return app1(std::string("http://ns.adobe.com/xmp/extension/\0", 35), body + whole);
+}
+
+} // namespace
+
+// A position in Extended XMP, which exiftool reads as the photo's, cannot be rewritten in place:
+// the photo is refused. An extension without a position stays as it is, and the packet, which
+// holds no position, takes the accuracies.
+TEST(GeotagWriter, APositionInExtendedXmpIsRefused) {
+    const std::string with_position =
+        photo_with_xmp(packet_with_extension(),
+                       extension_segment("<rdf:Description rdf:about=\"\" "
+                                         "xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\" "
+                                         "drone-dji:GpsLatitude=\"+40.5637811\" "
+                                         "drone-dji:GpsLongitude=\"-79.7649628\"/>"));
+    const geotagged_photo refused = geotagged_jpeg(as_bytes(with_position), position_for(0));
+    EXPECT_EQ(refused.bytes, "");
+    EXPECT_EQ(refused.problem, "its Extended XMP holds drone-dji:GpsLatitude, which cannot be "
+                               "rewritten in place");
+    const std::string without_position = photo_with_xmp(
+        packet_with_extension(),
+        extension_segment(
+            "<rdf:Description rdf:about=\"\" "
+            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:format=\"image/jpeg\"/>"));
+    const geotagged_photo copy = geotagged_jpeg(as_bytes(without_position), position_for(0));
+    ASSERT_EQ(copy.problem, "");
+
+    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
+    temp_folder folder;
+    fs::create_directories(folder.path() / "copies");
+    write_bytes(folder / "with_position.jpg", with_position);
+    write_bytes(folder / "without_position.jpg", without_position);
+    write_bytes(folder / "copies/without_position.jpg", copy.bytes);
+    const auto before = exiftool_reads(
+        {folder.path() / "with_position.jpg", folder.path() / "without_position.jpg"});
+    EXPECT_EQ(value_of(before.at("with_position.jpg"), "[XMP-drone-dji] GPSLatitude"),
+              "+40.5637811");
+    EXPECT_EQ(value_of(before.at("without_position.jpg"), "[XMP-dc] Format"), "image/jpeg");
+    const auto after = exiftool_reads({folder.path() / "copies/without_position.jpg"});
+    check_copy("without_position.jpg", before.at("without_position.jpg"),
+               after.at("without_position.jpg"), position_for(0),
+               static_cast<long long>(copy.bytes.size() - without_position.size()));
+}
+
 TEST(GeotagWriter, RefusesWhatItCannotWriteSafely) {
     const geotag_position good = position_for(0);
     geotag_position north_of_the_pole = good;
@@ -408,6 +649,13 @@ TEST(GeotagWriter, RefusesWhatItCannotWriteSafely) {
          "the Exif block is too short for a TIFF header"},
         {"an MPF block without TIFF header before the Exif block", unread_mpf, good,
          "its MPF block has no TIFF header, and its other images would move"},
+        {"Extended XMP that is not in the file", photo_with_xmp(packet_with_extension()), good,
+         "its XMP goes on in Extended XMP that is not all in the file"},
+        {"a position field in a form that is not rewritten",
+         photo_with_xmp(xmp_packet("  <rdf:Description rdf:about=\"\" "
+                                   "xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\">"
+                                   "<drone-dji:GpsLatitude/></rdf:Description>")),
+         good, "its XMP field drone-dji:GpsLatitude would not hold the new position"},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.what);

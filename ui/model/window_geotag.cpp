@@ -148,6 +148,11 @@ void window_model::report_geotag(const geotag::geotag_outcome& outcome,
     if (outcome.refused.size() > names_shown)
         append_status(std::to_string(outcome.refused.size() - names_shown) +
                       " more photos not copied\n");
+    for (std::size_t i = 0; i < outcome.notes.size() && i < names_shown; ++i)
+        append_status(outcome.notes[i] + "\n");
+    if (outcome.notes.size() > names_shown)
+        append_status(std::to_string(outcome.notes.size() - names_shown) +
+                      " more copies with a note\n");
     if (outcome.rows_at_no_mark > 0)
         append_status(positions + ": " + std::to_string(outcome.rows_at_no_mark) +
                       " rows lie at no time mark\n");
