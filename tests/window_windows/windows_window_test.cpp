@@ -120,6 +120,28 @@ class WindowsWindow : public ::testing::Test {
         }
         window.model().pump_events();
     }
+    // Whether the pane shows the last line that starts with start (not its first line) and every
+    // line after it, also the empty one after the last line break.
+    bool in_view_to_the_end(const std::string& start) {
+        const HWND pane = of(control::status_pane);
+        const std::string shown = this->pane();
+        const std::size_t at = shown.rfind("\n" + start);
+        if (at == std::string::npos) return false;
+        const auto wanted = std::size_t(std::count(shown.begin(), shown.begin() + at + 1, '\n'));
+        const auto count = std::size_t(std::count(shown.begin(), shown.end(), '\n')) + 1;
+        RECT lines{};
+        SendMessageW(pane, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&lines));
+        HDC dc = GetDC(pane);
+        const HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(pane, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(pane, dc);
+        const std::size_t first = std::size_t(SendMessageW(pane, EM_GETFIRSTVISIBLELINE, 0, 0));
+        const std::size_t fit = std::size_t((lines.bottom - lines.top) / metrics.tmHeight);
+        return first <= wanted && count <= first + fit;
+    }
     std::string example_in_folder(const std::string& folder_name) {
         std::filesystem::create_directories(path_of(folder / folder_name));
         const std::string path = folder / (folder_name + "\\f.obs");
@@ -387,6 +409,8 @@ TEST_F(WindowsWindow, APhotoRunNamesItsTableAndMarksAndWarnsWhenNoPhotoFits) {
         "photo table written: photo_flight_photos.csv\n"
         "no photo for marks: 1, 50\n"))
         << pane();
+    // At the start size the pane's last lines fill it, the photo line among them.
+    EXPECT_TRUE(in_view_to_the_end("photos: 99, ")) << pane();
     // The same photos with another day's flight: a warning line after the outputs, no box.
     set_text(control::observation_field, flight);
     click(control::execute);
@@ -448,6 +472,7 @@ TEST_F(WindowsWindow, TheGeotagRowLiesBelowTheRunsControlsAndGeotagsAfterARun) {
                           "\n"
                           "positions given: 97 of 99 photos\n"
                           "no position: DJI_0034.JPG, DJI_0065.JPG\n");
+    EXPECT_TRUE(in_view_to_the_end("geotagged copies of 97 photos written to "));
     std::size_t written = 0;
     for (const auto& entry : std::filesystem::directory_iterator(path_of(copies)))
         written += entry.path().extension() == L".JPG";
