@@ -77,6 +77,8 @@ void main_window::connect_controls() {
         // A file dropped on a field is dropped on the window.
         field->setAcceptDrops(false);
     }
+    processing->setAcceptDrops(false); // and so is one dropped on the pane
+    processing->viewport()->setAcceptDrops(false);
     connect(dji_chk, &QCheckBox::toggled, this, [this](bool checked) {
         if (!drawing_) model_->check_toggled(checked);
     });
