@@ -199,6 +199,45 @@ TEST_F(WindowsWindow, StartsAsTheLinuxWindowDoesWithTheFocusInTheObservationFiel
     }
 }
 
+// The pane is the run's report: typed and pasted text changes nothing; its text is selected and
+// copied, on the grey it always had.
+TEST_F(WindowsWindow, ThePaneTakesNoTypingButItsTextIsCopied) {
+    window.model().append_status("processing finished\n");
+    const HWND pane = of(control::status_pane);
+    SetFocus(pane);
+    for (const wchar_t typed : {L'x', L'\r'})
+        SendMessageW(pane, WM_CHAR, typed, 1);
+    OpenClipboard(window.handle());
+    EmptyClipboard();
+    const wchar_t pasted[] = L"pasted";
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof pasted);
+    std::memcpy(GlobalLock(memory), pasted, sizeof pasted);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    SendMessageW(pane, WM_PASTE, 0, 0);
+    EXPECT_EQ(this->pane(), "processing finished\n");
+    EXPECT_EQ(window.model().pane(), "processing finished\n");
+
+    SendMessageW(pane, EM_SETSEL, 0, -1);
+    SendMessageW(pane, WM_COPY, 0, 0);
+    OpenClipboard(window.handle());
+    const auto* copied = static_cast<const wchar_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+    EXPECT_EQ(utf8_from_wide(copied ? copied : L""), "processing finished\r\n");
+    GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
+    CloseClipboard();
+
+    const auto dc = HDC(GetDC(window.handle()));
+    const auto colour =
+        HBRUSH(SendMessageW(window.handle(), WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(pane)));
+    EXPECT_EQ(GetBkColor(dc), RGB(217, 217, 217));
+    EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
+    LOGBRUSH brush{};
+    GetObjectW(colour, sizeof brush, &brush);
+    EXPECT_EQ(brush.lbColor, RGB(217, 217, 217));
+    ReleaseDC(window.handle(), dc);
+}
+
 TEST_F(WindowsWindow, ARunOnAUnicodePathFromTheButtons) {
     const std::string input = example_in_folder("Flug M\xc3\xbcller");
     set_text(control::observation_field, input);

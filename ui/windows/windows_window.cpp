@@ -120,6 +120,8 @@ LRESULT windows_window::on_message(UINT message, WPARAM w, LPARAM l) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(l) == controls_[control::status_pane]) {
+            // Read-only, the pane asks as a static control would; its text stays the edit's.
+            SetTextColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOWTEXT));
             SetBkColor(reinterpret_cast<HDC>(w), RGB(217, 217, 217));
             return reinterpret_cast<LRESULT>(pane_brush_);
         }
