@@ -44,5 +44,7 @@ if(CMAKE_CROSSCOMPILING AND TESSIVANE_WINE)
   add_test(NAME windows_install_test
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows_install_test.sh ${setup_program}
             ${setup_stage} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${TESSIVANE_WINE})
-  set_tests_properties(windows_install_test PROPERTIES FIXTURES_REQUIRED windows_setup TIMEOUT 300)
+  # A fresh prefix, four installs and three starts of the window, each waiting for Wine's server:
+  # a few minutes on an idle machine, several times that on a busy one.
+  set_tests_properties(windows_install_test PROPERTIES FIXTURES_REQUIRED windows_setup TIMEOUT 1500)
 endif()

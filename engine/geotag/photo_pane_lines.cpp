@@ -11,7 +11,10 @@ std::string photo_pane_lines(const photo_report& report, const std::string& tabl
     std::string lines;
     if (!table_path.empty())
         lines += "photo table written: " + std::string(file_name_of(table_path)) + "\n";
-    const std::vector<matching::mark_match_row>& without_photo = report.match.marks;
+    // An ambiguous mark may have a photo in another pairing: only the marks the photo line counts.
+    std::vector<matching::mark_match_row> without_photo;
+    for (const matching::mark_match_row& mark : report.match.marks)
+        if (mark.status != matching::match_status::ambiguous) without_photo.push_back(mark);
     if (!without_photo.empty()) {
         lines += "no photo for marks: ";
         const std::size_t named = std::min(without_photo.size(), marks_named_in_pane);

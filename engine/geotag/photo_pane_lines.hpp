@@ -15,9 +15,9 @@ struct photo_report;
 inline constexpr std::size_t marks_named_in_pane = 5;
 
 // The pane's lines that follow the photo line: the table written (table_path, empty when none was
-// written), the first marks without a photo, and a warning when no photo fits any mark at all.
-// Each line ends in a line break; none for a run where every photo and mark found its partner
-// and no table was written.
+// written), the first marks that no pairing gives a photo, and a warning when no photo fits any
+// mark at all. Each line ends in a line break; none for a run where every photo and mark found its
+// partner and no table was written.
 std::string photo_pane_lines(const photo_report& report, const std::string& table_path);
 
 // A finished run's photo step in the pane: report_photos, then the lines above.

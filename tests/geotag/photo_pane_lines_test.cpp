@@ -82,6 +82,19 @@ TEST(PhotoPaneLines, NameTheTableTheFirstMarksWithoutPhotoAndWarnWhenNothingFits
     }
 }
 
+// An ambiguous mark may yet have a photo: the line names only the marks the photo line counts.
+TEST(PhotoPaneLines, NameOnlyTheMarksCountedWithoutPhoto) {
+    photo_report report = flight({4, 9, 15}, hours(2));
+    ASSERT_EQ(report.match.marks.size(), 3u);
+    report.match.marks[1].status = matching::match_status::ambiguous;
+    --report.match.summary.no_photo;
+    ++report.match.summary.ambiguous_marks;
+    EXPECT_EQ(photo_pane_lines(report, ""), "no photo for marks: 4, 15\n");
+    for (matching::mark_match_row& mark : report.match.marks)
+        mark.status = matching::match_status::ambiguous;
+    EXPECT_EQ(photo_pane_lines(report, ""), "");
+}
+
 TEST(PhotoPaneLines, FollowTheRunsPhotoLineAndKeepTheReportForTheCaller) {
     temp_folder folder;
     const std::filesystem::path examples = std::string(TESSIVANE_SOURCE_DIR) + "/examples";

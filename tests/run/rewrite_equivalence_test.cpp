@@ -87,18 +87,37 @@ void expect_same_as_reference(const std::string& bytes, long long offset, std::s
     EXPECT_EQ(read_bytes(folder / "f_backup.obs"), bytes) << label;
 }
 
-} // namespace
-
-TEST(RewriteEquivalence, RandomFilesMatchThePlainRewrite) {
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+// The random files of the seeds first to last, each compared with the plain rewrite.
+void expect_seeds_same_as_reference(unsigned first, unsigned last) {
+    for (unsigned seed = first; seed <= last; ++seed) {
         random_file generator{std::mt19937(seed)};
         const std::string bytes = generator.make(generator.pick(0, 40), seed % 3 == 0);
         const long long offset = generator.chance(20) ? 0 : generator.pick(-2500, 2500);
         // Tiny read blocks put block edges everywhere, even inside lines and CR LF pairs.
         const std::size_t block = generator.chance(50) ? (4u << 20) : generator.pick(1, 400);
         expect_same_as_reference(bytes, offset, block, "seed " + std::to_string(seed));
-        if (HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+} // namespace
+
+// The 400 seeds in four tests of their own: under Wine on a busy machine all of them in one test
+// ran past its time limit.
+TEST(RewriteEquivalence, RandomFilesMatchThePlainRewrite) {
+    expect_seeds_same_as_reference(1, 100);
+}
+
+TEST(RewriteEquivalence, RandomFilesMatchThePlainRewriteSeeds101To200) {
+    expect_seeds_same_as_reference(101, 200);
+}
+
+TEST(RewriteEquivalence, RandomFilesMatchThePlainRewriteSeeds201To300) {
+    expect_seeds_same_as_reference(201, 300);
+}
+
+TEST(RewriteEquivalence, RandomFilesMatchThePlainRewriteSeeds301To400) {
+    expect_seeds_same_as_reference(301, 400);
 }
 
 TEST(RewriteEquivalence, FilesLargerThanOneBlock) {

@@ -7,6 +7,8 @@
 #include "window_support.hpp"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <filesystem>
@@ -21,6 +23,22 @@ namespace fs = std::filesystem;
 // A widget's rectangle in the window's coordinates.
 QRect place_in(const QWidget& window, const QWidget* widget) {
     return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+// Whether the pane shows its last line, and the empty one after its last line break, wholly.
+bool end_in_view(QPlainTextEdit* box) {
+    const QTextBlock last = box->document()->lastBlock();
+    const QRect shown = box->viewport()->rect();
+    return shown.contains(box->cursorRect(QTextCursor(last.previous()))) &&
+           shown.contains(box->cursorRect(QTextCursor(last)));
+}
+
+// Whether the pane shows the last line that starts with start wholly.
+bool line_in_view(QPlainTextEdit* box, const QString& start) {
+    for (QTextBlock block = box->document()->lastBlock(); block.isValid(); block = block.previous())
+        if (block.text().startsWith(start))
+            return box->viewport()->rect().contains(box->cursorRect(QTextCursor(block)));
+    return false;
 }
 
 void type_into(QLineEdit* field, const std::string& text) {
@@ -102,6 +120,36 @@ class window_geotag_test : public QObject {
         });
         QTest::mouseClick(window.choose_events_pos_button, Qt::LeftButton);
         QCOMPARE(window.events_pos->text(), QString("/data/f_events.pos"));
+    }
+
+    // At the start size the pane holds five lines; a run's last lines, after the photo lines, and
+    // the geotag step's are what the user wants to read.
+    void the_pane_shows_its_end_after_a_run_with_photos_and_after_geotag() {
+        temp_folder folder;
+        const fs::path examples = fs::path(TESSIVANE_SOURCE_DIR) / "examples";
+        fs::copy_file(examples / "photo_flight.obs", folder / "photo_flight.obs");
+        fs::copy_file(examples / "photo_flight_events.pos", folder / "photo_flight_events.pos");
+        fs::copy(examples / "photo_flight_photos", folder / "photos");
+        main_window window(program_folder());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        type_into(window.output_gps, folder / "photo_flight.obs");
+        type_into(window.photos_folder, folder / "photos");
+        QTest::mouseClick(window.execute_button, Qt::LeftButton);
+        QVERIFY(pane(window).contains("photos: 99"));
+        for (int turn = 0; turn < 2; ++turn) {
+            if (turn == 1) QCoreApplication::processEvents();
+            QVERIFY2(end_in_view(window.processing), qPrintable(pane(window)));
+            QVERIFY(line_in_view(window.processing, "photos: 99, "));
+        }
+        type_into(window.events_pos, folder / "photo_flight_events.pos");
+        QTest::mouseClick(window.geotag_button, Qt::LeftButton);
+        QVERIFY(pane(window).contains("positions given: "));
+        for (int turn = 0; turn < 2; ++turn) {
+            if (turn == 1) QCoreApplication::processEvents();
+            QVERIFY2(end_in_view(window.processing), qPrintable(pane(window)));
+            QVERIFY(line_in_view(window.processing, "reference CSV of 97 photos written to "));
+        }
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
@@ -284,6 +285,44 @@ class window_input_test : public QObject {
         QVERIFY(window.isVisible());
         QVERIFY(std::filesystem::exists(folder / "f_0ms_offset.obs"));
         QCOMPARE(QApplication::focusWidget(), window.execute_button);
+    }
+
+    // The pane is the run's report: typing and pasting change nothing; its text is selected and
+    // copied as before, and its colours stay.
+    void the_pane_takes_no_typing_but_its_text_is_copied() {
+        main_window window(program_folder());
+        show_active(window);
+        window.model().append_status("processing finished\n");
+        const QImage before = window.processing->grab().toImage();
+        window.processing->setFocus();
+        QTest::keyClicks(window.processing, "typed");
+        QTest::keyClick(window.processing, Qt::Key_Return);
+        QApplication::clipboard()->setText("pasted");
+        QTest::keyClick(window.processing, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(pane(window), QString("processing finished\n"));
+        QCOMPARE(window.model().pane(), std::string("processing finished\n"));
+        QTest::keyClick(window.processing, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.processing, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("processing finished\n"));
+        window.processing->clearFocus();
+        window.processing->moveCursor(QTextCursor::Start);
+        QCOMPARE(window.processing->grab().toImage(), before);
+    }
+
+    // A file dropped on the pane is dropped on the window: it fills its field, the pane stays.
+    void a_file_dropped_on_the_pane_fills_its_field() {
+        main_window window(program_folder());
+        show_active(window);
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile("/data/a.obs")});
+        QWidget* target = window.processing->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(text_of(window.output_gps), QString("/data/a.obs"));
+        QCOMPARE(pane(window), QString());
     }
 
     void a_long_failure_line_can_be_scrolled_to_and_the_end_stays_in_view() {

@@ -155,6 +155,24 @@ TEST_F(WindowModel, ChoosersOpenAtTheirFieldsFolderElseTheLastFolderUsedElseTheR
     EXPECT_EQ(start_of(control::observation_field), flights); // its own field's folder
 }
 
+// rnx2rtkp writes NAME_events.pos beside the observation file it positions: the .pos chooser
+// opens there, not in the photos folder chosen last.
+TEST_F(WindowModel, ThePositioningResultsChooserOpensBesideTheObservationFile) {
+    temp_folder data;
+    const std::string flights = data / "flights", photos = data / "photos";
+    for (const std::string& folder : {flights, photos})
+        std::filesystem::create_directories(folder);
+    face.answers = {flights + "/f.obs", std::nullopt};
+    face.folder_answers = {photos};
+    model.choose_pos();
+    model.choose_photos();
+    model.choose_events_pos();
+    EXPECT_EQ(face.questions.back().start_folder, flights);
+    // Its own field's folder comes first.
+    model.text_edited(control::pos_field, photos + "/typed.pos");
+    EXPECT_EQ(model.start_folder_for(control::pos_field), photos);
+}
+
 TEST_F(WindowModel, TheRecordTimeChoiceIsUsableOnlyWithTheCheckBoxTicked) {
     EXPECT_FALSE(face.enabled.at(control::record_time_choice));
     model.check_toggled(true);

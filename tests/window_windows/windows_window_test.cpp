@@ -120,6 +120,28 @@ class WindowsWindow : public ::testing::Test {
         }
         window.model().pump_events();
     }
+    // Whether the pane shows the last line that starts with start (not its first line) and every
+    // line after it, also the empty one after the last line break.
+    bool in_view_to_the_end(const std::string& start) {
+        const HWND pane = of(control::status_pane);
+        const std::string shown = this->pane();
+        const std::size_t at = shown.rfind("\n" + start);
+        if (at == std::string::npos) return false;
+        const auto wanted = std::size_t(std::count(shown.begin(), shown.begin() + at + 1, '\n'));
+        const auto count = std::size_t(std::count(shown.begin(), shown.end(), '\n')) + 1;
+        RECT lines{};
+        SendMessageW(pane, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&lines));
+        HDC dc = GetDC(pane);
+        const HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(pane, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(pane, dc);
+        const std::size_t first = std::size_t(SendMessageW(pane, EM_GETFIRSTVISIBLELINE, 0, 0));
+        const std::size_t fit = std::size_t((lines.bottom - lines.top) / metrics.tmHeight);
+        return first <= wanted && count <= first + fit;
+    }
     std::string example_in_folder(const std::string& folder_name) {
         std::filesystem::create_directories(path_of(folder / folder_name));
         const std::string path = folder / (folder_name + "\\f.obs");
@@ -175,6 +197,45 @@ TEST_F(WindowsWindow, StartsAsTheLinuxWindowDoesWithTheFocusInTheObservationFiel
         EXPECT_EQ(GetFocus(), of(next)) << int(next);
         from = next;
     }
+}
+
+// The pane is the run's report: typed and pasted text changes nothing; its text is selected and
+// copied, on the grey it always had.
+TEST_F(WindowsWindow, ThePaneTakesNoTypingButItsTextIsCopied) {
+    window.model().append_status("processing finished\n");
+    const HWND pane = of(control::status_pane);
+    SetFocus(pane);
+    for (const wchar_t typed : {L'x', L'\r'})
+        SendMessageW(pane, WM_CHAR, typed, 1);
+    OpenClipboard(window.handle());
+    EmptyClipboard();
+    const wchar_t pasted[] = L"pasted";
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof pasted);
+    std::memcpy(GlobalLock(memory), pasted, sizeof pasted);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    SendMessageW(pane, WM_PASTE, 0, 0);
+    EXPECT_EQ(this->pane(), "processing finished\n");
+    EXPECT_EQ(window.model().pane(), "processing finished\n");
+
+    SendMessageW(pane, EM_SETSEL, 0, -1);
+    SendMessageW(pane, WM_COPY, 0, 0);
+    OpenClipboard(window.handle());
+    const auto* copied = static_cast<const wchar_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+    EXPECT_EQ(utf8_from_wide(copied ? copied : L""), "processing finished\r\n");
+    GlobalUnlock(GetClipboardData(CF_UNICODETEXT));
+    CloseClipboard();
+
+    const auto dc = HDC(GetDC(window.handle()));
+    const auto colour =
+        HBRUSH(SendMessageW(window.handle(), WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(pane)));
+    EXPECT_EQ(GetBkColor(dc), RGB(217, 217, 217));
+    EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
+    LOGBRUSH brush{};
+    GetObjectW(colour, sizeof brush, &brush);
+    EXPECT_EQ(brush.lbColor, RGB(217, 217, 217));
+    ReleaseDC(window.handle(), dc);
 }
 
 TEST_F(WindowsWindow, ARunOnAUnicodePathFromTheButtons) {
@@ -387,6 +448,8 @@ TEST_F(WindowsWindow, APhotoRunNamesItsTableAndMarksAndWarnsWhenNoPhotoFits) {
         "photo table written: photo_flight_photos.csv\n"
         "no photo for marks: 1, 50\n"))
         << pane();
+    // At the start size the pane's last lines fill it, the photo line among them.
+    EXPECT_TRUE(in_view_to_the_end("photos: 99, ")) << pane();
     // The same photos with another day's flight: a warning line after the outputs, no box.
     set_text(control::observation_field, flight);
     click(control::execute);
@@ -449,6 +512,7 @@ TEST_F(WindowsWindow, TheGeotagRowLiesBelowTheRunsControlsAndGeotagsAfterARun) {
                           "where Exif readers say \"Above Sea Level\"\n"
                           "positions given: 97 of 99 photos\n"
                           "no position: DJI_0034.JPG, DJI_0065.JPG\n");
+    EXPECT_TRUE(in_view_to_the_end("geotagged copies of 97 photos written to "));
     std::size_t written = 0;
     for (const auto& entry : std::filesystem::directory_iterator(path_of(copies)))
         written += entry.path().extension() == L".JPG";

@@ -145,16 +145,21 @@ void window_model::field_clicked(control field, bool text_selected) {
     if (!text_selected && text(field) == placeholder_of(field)) face_.select_all(field);
 }
 
-std::string window_model::start_folder_for(control field) const {
+std::optional<std::string> window_model::own_folder(control field) const {
     const std::string& shown = text(field);
-    if (!shown.empty() && shown != placeholder_of(field)) {
-        const std::filesystem::path path = path_of(shown);
-        const std::filesystem::path folder =
-            field == control::photos_field ? path : path.parent_path();
-        std::error_code not_there;
-        if (!folder.empty() && std::filesystem::is_directory(folder, not_there))
-            return field == control::photos_field ? shown : tessivane::text_of(folder);
-    }
+    if (shown.empty() || shown == placeholder_of(field)) return std::nullopt;
+    const std::filesystem::path path = path_of(shown);
+    const std::filesystem::path folder = field == control::photos_field ? path : path.parent_path();
+    std::error_code not_there;
+    if (folder.empty() || !std::filesystem::is_directory(folder, not_there)) return std::nullopt;
+    return field == control::photos_field ? shown : tessivane::text_of(folder);
+}
+
+std::string window_model::start_folder_for(control field) const {
+    if (const auto own = own_folder(field)) return *own;
+    // rnx2rtkp writes NAME_events.pos beside the observation file it positions.
+    if (field == control::pos_field)
+        if (const auto beside = own_folder(control::observation_field)) return *beside;
     std::error_code gone;
     if (!last_folder_.empty() && std::filesystem::is_directory(path_of(last_folder_), gone))
         return last_folder_;

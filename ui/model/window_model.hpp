@@ -5,6 +5,7 @@
 #include "window_face.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,7 +62,8 @@ class window_model : public run_view {
 
     // The choosers open at the folder of the path in their field when that folder exists, else at
     // the last folder a chooser or a drop filled in (while it exists), else at the file-system
-    // root "/".
+    // root "/". The positioning result's chooser tries the observation file's folder before the
+    // last one used.
 
     // The observation file's chooser: a chosen file fills the field; cancelling changes nothing.
     void choose_pos();
@@ -72,8 +74,8 @@ class window_model : public run_view {
     void choose_photos();
     // The positioning result's chooser: a chosen file fills the field; cancelling changes nothing.
     void choose_events_pos();
-    // The folder a chooser for the field (observation_field, record_field or photos_field) opens
-    // at.
+    // The folder a chooser for the field (observation_field, record_field, photos_field or
+    // pos_field) opens at.
     std::string start_folder_for(control field) const;
     // Files dropped on the window or a field: a folder fills the photos field, an observation file
     // (".obs" in its name, or ending in ".rnx" or ".YYo") the observation field, any other file
@@ -147,6 +149,8 @@ class window_model : public run_view {
     void set_path(control field, std::string path);
     void set_checked(bool checked);
     std::string_view placeholder_of(control field) const;
+    // The folder of the path a field holds, when that folder exists.
+    std::optional<std::string> own_folder(control field) const;
     void lock_inputs(bool locked);
     void show_geotag_ready();
     // Runs work with the inputs locked and the focus kept off them; true unless the user quit.

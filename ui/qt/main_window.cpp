@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 namespace tessivane {
@@ -76,6 +77,8 @@ void main_window::connect_controls() {
         // A file dropped on a field is dropped on the window.
         field->setAcceptDrops(false);
     }
+    processing->setAcceptDrops(false); // and so is one dropped on the pane
+    processing->viewport()->setAcceptDrops(false);
     connect(dji_chk, &QCheckBox::toggled, this, [this](bool checked) {
         if (!drawing_) model_->check_toggled(checked);
     });
@@ -229,7 +232,17 @@ void main_window::show_pane_end() {
     QCoreApplication::sendPostedEvents(processing, QEvent::MetaCall);
     // The starts of the last lines: a long line is read on by scrolling right.
     processing->horizontalScrollBar()->setValue(0);
-    processing->verticalScrollBar()->setValue(processing->verticalScrollBar()->maximum());
+    QScrollBar* lines = processing->verticalScrollBar();
+    lines->setValue(lines->maximum());
+    // Qt's last position may leave a line's height empty below the last line, hiding a line at
+    // the top that fits: back up while the empty last line stays wholly in view.
+    const QTextCursor last(processing->document()->lastBlock());
+    while (lines->value() > 0) {
+        lines->setValue(lines->value() - 1);
+        if (processing->viewport()->rect().contains(processing->cursorRect(last))) continue;
+        lines->setValue(lines->value() + 1);
+        break;
+    }
 }
 
 void main_window::select_all(control field) {

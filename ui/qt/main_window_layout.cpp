@@ -67,6 +67,9 @@ QPlainTextEdit* status_box(int columns, int lines) {
     auto* box = new QPlainTextEdit;
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setTabChangesFocus(true);
+    // The run's report: read, selected and copied, never typed into.
+    box->setReadOnly(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // A border of the style sheet's own is drawn whole also at fractional scales, where the
     // style's frame loses lines.
     box->setStyleSheet("QPlainTextEdit { background-color: rgb(217, 217, 217);"

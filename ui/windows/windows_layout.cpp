@@ -128,9 +128,10 @@ void windows_window::create_controls() {
     offset_label_ = CreateWindowExW(0, L"STATIC", L"time offset [ms] ", WS_CHILD | WS_VISIBLE, 0, 0,
                                     10, 10, window_, nullptr, instance_, nullptr);
     make(control::offset_field, L"EDIT", L"", field | ES_RIGHT, WS_EX_CLIENTEDGE);
+    // The run's report: read, selected and copied, never typed into.
     make(control::status_pane, L"EDIT", L"",
-         WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL |
-             WS_HSCROLL,
+         WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | ES_READONLY |
+             WS_VSCROLL | WS_HSCROLL,
          WS_EX_CLIENTEDGE);
     make(control::execute, L"BUTTON", L"Execute", WS_TABSTOP | BS_PUSHBUTTON);
     // Drawn by the window, for its grey text.

@@ -120,6 +120,8 @@ LRESULT windows_window::on_message(UINT message, WPARAM w, LPARAM l) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(l) == controls_[control::status_pane]) {
+            // Read-only, the pane asks as a static control would; its text stays the edit's.
+            SetTextColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOWTEXT));
             SetBkColor(reinterpret_cast<HDC>(w), RGB(217, 217, 217));
             return reinterpret_cast<LRESULT>(pane_brush_);
         }
@@ -149,7 +151,13 @@ LRESULT windows_window::on_message(UINT message, WPARAM w, LPARAM l) {
     }
     case WM_SIZE:
         // Not before the controls are there: the window is sized once before they are made.
-        if (model_ && w != SIZE_MINIMIZED) lay_out();
+        if (model_ && w != SIZE_MINIMIZED) {
+            lay_out();
+            // Under Wine with a window manager the moved buttons are otherwise left blank until
+            // the window is shown anew: every control is drawn again where it now is.
+            RedrawWindow(window_, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        }
         return 0;
     case WM_CLOSE:
         // The close box during a run behaves as Exit.
