@@ -8,12 +8,12 @@
 namespace tessivane::geotag {
 
 std::string photo_next_step_lines(const photo_report& report, const std::string& output_path) {
-    if (output_path.empty()) return {};
+    if (output_path.empty() || report.match.summary.matched == 0) return {};
     const std::string name(file_name_of(output_path));
     const std::string events = text_of(path_of(name).stem()) + "_events.pos";
-    return "output to position: " + name + "\n" + camera_clock_line(report) + "\n" +
-           "next: position " + name + " with RTKLIB (its demo5 builds write " + events +
-           "), then geotag the photos with that .pos (tessivane-cli --geotag)\n";
+    return camera_clock_line(report) + "\n" + "next: position " + name +
+           " with RTKLIB (a whole trajectory, or " + events +
+           " from its demo5 builds), then choose that .pos in the geotag row and press Geotag\n";
 }
 
 std::vector<std::string> unplaced_photo_lines(const photo_report& report,

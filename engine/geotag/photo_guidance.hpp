@@ -8,10 +8,10 @@
 
 namespace tessivane::geotag {
 
-// The pane's lines after a run with photos that wrote its output (output_path): the output to
-// position, the camera clock found (as the command line's photo summary gives it) and the next
-// step, positioning it and then geotagging with its .pos. Each line ends in a line break; empty
-// when output_path is empty.
+// The window pane's lines after a run with photos that wrote its output (output_path): the camera
+// clock found (as the command line's photo summary gives it) and the next step, positioning the
+// output and then geotagging with its .pos in the geotag row. Each line ends
+// in a line break; empty when output_path is empty or no photo matched a mark.
 std::string photo_next_step_lines(const photo_report& report, const std::string& output_path);
 
 // Why each photo of a geotagging got no position, one line each without its line end, as the

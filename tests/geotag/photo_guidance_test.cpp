@@ -40,11 +40,15 @@ TEST(PhotoGuidance, AfterARunTheOutputToPositionTheCameraClockAndTheNextStep) {
     ASSERT_TRUE(camera_clock_line(report).starts_with("camera clock: GPS time +2 h"))
         << camera_clock_line(report);
     EXPECT_EQ(photo_next_step_lines(report, "flights/photo_flight_0ms_offset.obs"),
-              "output to position: photo_flight_0ms_offset.obs\n" + camera_clock_line(report) +
-                  "\nnext: position photo_flight_0ms_offset.obs with RTKLIB (its demo5 builds "
-                  "write photo_flight_0ms_offset_events.pos), then geotag the photos with that "
-                  ".pos (tessivane-cli --geotag)\n");
+              camera_clock_line(report) +
+                  "\nnext: position photo_flight_0ms_offset.obs with RTKLIB (a whole "
+                  "trajectory, or photo_flight_0ms_offset_events.pos from its demo5 builds), then "
+                  "choose that .pos in the geotag row and press Geotag\n");
     EXPECT_EQ(photo_next_step_lines(report, ""), "");
+    // Where no photo matched, there is no clock to give and nothing to geotag.
+    photo_report unmatched = report;
+    unmatched.match.summary.matched = 0;
+    EXPECT_EQ(photo_next_step_lines(unmatched, "photo_flight_0ms_offset.obs"), "");
     // The camera clock line is the summary's own.
     EXPECT_NE(photo_summary_text(report).find(camera_clock_line(report) + "\n"), std::string::npos);
 }

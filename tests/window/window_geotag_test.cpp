@@ -68,7 +68,7 @@ class window_geotag_test : public QObject {
             QVERIFY(QRect(0, 0, 580, 400).contains(r));
         }
         QCOMPARE(window.events_pos->text(), QString("please select positioning result (.pos)"));
-        QCOMPARE(window.geotag_output->count(), 4);
+        QCOMPARE(window.geotag_output->count(), 6);
         QCOMPARE(window.geotag_output->itemText(1), QString("geo.txt"));
         QCOMPARE(window.geotag_button->text(), QString("Geotag"));
         QVERIFY(!window.geotag_button->isEnabled());
@@ -122,8 +122,8 @@ class window_geotag_test : public QObject {
         QCOMPARE(window.events_pos->text(), QString("/data/f_events.pos"));
     }
 
-    // At the start size the pane holds five lines; a run's last lines, after the photo lines, and
-    // the geotag step's are what the user wants to read.
+    // At the start size the pane holds five lines; a run's last lines, the camera clock and the
+    // next step after the photo lines, and the geotag step's are what the user wants to read.
     void the_pane_shows_its_end_after_a_run_with_photos_and_after_geotag() {
         temp_folder folder;
         const fs::path examples = fs::path(TESSIVANE_SOURCE_DIR) / "examples";
@@ -140,7 +140,7 @@ class window_geotag_test : public QObject {
         for (int turn = 0; turn < 2; ++turn) {
             if (turn == 1) QCoreApplication::processEvents();
             QVERIFY2(end_in_view(window.processing), qPrintable(pane(window)));
-            QVERIFY(line_in_view(window.processing, "photos: 99, "));
+            QVERIFY(line_in_view(window.processing, "camera clock: "));
         }
         type_into(window.events_pos, folder / "photo_flight_events.pos");
         QTest::mouseClick(window.geotag_button, Qt::LeftButton);

@@ -204,11 +204,16 @@ class window_test : public QObject {
         set_field(window.output_gps, folder / "photo_flight.obs");
         QTest::mouseClick(window.execute_button, Qt::LeftButton);
         QVERIFY2(
-            pane(window).endsWith(
+            pane(window).contains(
                 "processing finished\n"
                 "photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: 2\n"
                 "photo table written: photo_flight_photos.csv\n"
-                "no photo for marks: 1, 50\n"),
+                "no photo for marks: 1, 50\n"
+                "camera clock: ") &&
+                pane(window).endsWith("\nnext: position photo_flight_0ms_offset.obs with RTKLIB "
+                                      "(a whole trajectory, or photo_flight_0ms_offset_events.pos "
+                                      "from its demo5 builds), then choose that .pos in the "
+                                      "geotag row and press Geotag\n"),
             qPrintable(pane(window)));
         QVERIFY(exists(folder / "photo_flight_photos.csv"));
         // The pane shows its end: the last line is in view.

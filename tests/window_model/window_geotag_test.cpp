@@ -85,6 +85,8 @@ TEST_F(WindowGeotag, EachOutputGoesBesideThePositioningResultUnderItsOwnName) {
         {"geo.txt", "photo_flight_events_geo.txt"},
         {"photos with positions", "photo_flight_events_geotagged"},
         {"KML", "photo_flight_events.kml"},
+        {"PIX4D CSV", "photo_flight_events_pix4d.csv"},
+        {"Metashape CSV", "photo_flight_events_metashape.csv"},
     };
     ASSERT_EQ(window_model::geotag_output_choices().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -99,12 +101,17 @@ TEST_F(WindowGeotag, WithoutARunItPairsThroughTheObservationFieldsFile) {
     model.text_edited(control::observation_field, folder / "photo_flight.obs");
     model.geotag();
     const std::string csv = folder / "photo_flight_events_reference.csv";
-    EXPECT_EQ(face.pane, "geotagging started\n"
-                         "time marks of the observation file (no run made): " +
-                             (folder / "photo_flight.obs") +
-                             "\nreference CSV of 97 photos written to " + csv +
-                             "\npositions given: 97 of 99 photos\n"
-                             "no position: DJI_0034.JPG, DJI_0065.JPG\n");
+    EXPECT_EQ(face.pane,
+              "geotagging started\n"
+              "time marks of the observation file (no run made): " +
+                  (folder / "photo_flight.obs") + "\n" +
+                  "DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.4738550 was not solved\n"
+                  "DJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.5223650 was not solved\n"
+                  "heights: above the WGS84 ellipsoid (not above sea level)\n"
+                  "reference CSV of 97 photos written to " +
+                  csv +
+                  "\npositions given: 97 of 99 photos\n"
+                  "no position: DJI_0034.JPG, DJI_0065.JPG\n");
     EXPECT_EQ(rows_after_header(csv), 97u);
     // No run was made: nothing but the output is new.
     EXPECT_FALSE(fs::exists(folder / "photo_flight_backup.obs"));
@@ -125,14 +132,19 @@ TEST_F(WindowGeotag, AfterARunItPairsThroughTheRunsOutputAndWritesTheCopies) {
     face.on_pump = [&] { during = face.enabled; };
     model.geotag();
     const std::string copies = folder / "photo_flight_events_geotagged";
-    EXPECT_EQ(face.pane, "geotagging started\n"
-                         "time marks of the last run's output: " +
-                             (folder / "photo_flight_0ms_offset.obs") +
-                             "\ngeotagged copies of 97 photos written to " + copies +
-                             "; their heights are ellipsoidal (WGS-84), as the .pos gives them, "
-                             "where Exif readers say \"Above Sea Level\""
-                             "\npositions given: 97 of 99 photos\n"
-                             "no position: DJI_0034.JPG, DJI_0065.JPG\n");
+    EXPECT_EQ(face.pane,
+              "geotagging started\n"
+              "time marks of the last run's output: " +
+                  (folder / "photo_flight_0ms_offset.obs") + "\n" +
+                  "DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.4738550 was not solved\n"
+                  "DJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.5223650 was not solved\n"
+                  "heights: above the WGS84 ellipsoid (not above sea level)\n"
+                  "geotagged copies of 97 photos written to " +
+                  copies +
+                  "; their heights are ellipsoidal (WGS-84), as the .pos gives them, "
+                  "where Exif readers say \"Above Sea Level\""
+                  "\npositions given: 97 of 99 photos\n"
+                  "no position: DJI_0034.JPG, DJI_0065.JPG\n");
     std::size_t written = 0;
     for (const auto& entry : fs::directory_iterator(copies))
         written += entry.path().extension() == ".JPG";

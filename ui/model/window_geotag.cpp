@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t names_shown = 5;
 
 // The formats of the output choice's items, in their order.
-constexpr const char* formats[] = {"csv", "odm", "exif", "kml"};
+constexpr const char* formats[] = {"csv", "odm", "exif", "kml", "pix4d", "metashape"};
 
 // The view of the matching run inside the geotag step: it writes nothing to the pane, but lets
 // the window handle its events and shows its warnings.
@@ -51,8 +51,8 @@ std::string names_text(const std::vector<std::string>& names) {
 } // namespace
 
 const std::vector<std::string>& window_model::geotag_output_choices() {
-    static const std::vector<std::string> choices = {"reference CSV", "geo.txt",
-                                                     "photos with positions", "KML"};
+    static const std::vector<std::string> choices = {
+        "reference CSV", "geo.txt", "photos with positions", "KML", "PIX4D CSV", "Metashape CSV"};
     return choices;
 }
 
@@ -137,12 +137,23 @@ void window_model::report_geotag(const geotag::geotag_outcome& outcome,
         append_status("geotagging stopped, nothing written\n");
         return;
     }
-    // What was written where first: the pane shows its last lines, the photos' account.
+    // Why photos got no position, as the command line says it (no mark, ambiguous and the rule,
+    // mark not solved), the camera offsets applied and which height the positions give; then
+    // what was written where: the pane shows its last lines, the photos' account.
+    for (std::size_t i = 0; i < outcome.unplaced.size() && i < names_shown; ++i)
+        append_status(outcome.unplaced[i] + "\n");
+    if (outcome.unplaced.size() > names_shown)
+        append_status(std::to_string(outcome.unplaced.size() - names_shown) +
+                      " more lines on photos without a position: see tessivane-cli --geotag\n");
+    for (const std::string& left : outcome.left_out)
+        append_status(left + ": left out\n");
+    append_status(outcome.cameras);
     append_status(outcome.where + "\n");
     append_status("positions given: " + std::to_string(outcome.placed) + " of " +
                   std::to_string(outcome.photos) + " photos\n");
     if (!outcome.without_position.empty())
         append_status("no position: " + names_text(outcome.without_position) + "\n");
+
     for (std::size_t i = 0; i < outcome.refused.size() && i < names_shown; ++i)
         append_status(outcome.refused[i] + ": not copied\n");
     if (outcome.refused.size() > names_shown)

@@ -4,6 +4,8 @@
 #include "derived_paths.hpp"
 #include "header_comment.hpp"
 #include "native_path.hpp"
+#include "photo_guidance.hpp"
+#include "photo_report.hpp"
 #include "photos_after_run.hpp"
 #include "process.hpp"
 
@@ -196,12 +198,12 @@ std::string window_model::photos_folder() const {
     return photos_ == photos_placeholder ? std::string() : photos_;
 }
 
-run_context window_model::context_for_run() const {
+run_context window_model::context_for_run(geotag::photo_report* photos) const {
     run_context context;
     context.script_path = script_path_;
     context.local_time = local_time_now;
     if (const std::string folder = photos_folder(); !folder.empty())
-        context.photos = std::make_shared<geotag::photos_after_run>(folder);
+        context.photos = std::make_shared<geotag::photos_after_run>(folder, photos);
     return context;
 }
 
@@ -259,7 +261,8 @@ bool window_model::locked_work(const std::function<void()>& work) {
 void window_model::execute() {
     if (running_) return;
     locked_work([this] {
-        run_context context = context_for_run();
+        geotag::photo_report photos;
+        run_context context = context_for_run(&photos);
         std::string written;
         context.written_output = &written;
         // A run that fails after writing its output still wrote it.
@@ -270,7 +273,9 @@ void window_model::execute() {
                 if (!written.empty()) last = written;
             }
         } keep{written, last_output_};
-        process(*this, context);
+        // After a run with photos: what to position next and how the photos' clock was found.
+        if (process(*this, context) == run_outcome::finished && context.photos)
+            append_status(geotag::photo_next_step_lines(photos, written));
     });
 }
 

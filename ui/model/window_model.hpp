@@ -15,7 +15,8 @@ namespace tessivane {
 
 namespace geotag {
 struct geotag_outcome;
-}
+struct photo_report;
+} // namespace geotag
 
 // What the window does, whatever toolkit draws it: the fields' texts, the check box and the
 // status pane, the choosers, drops, Execute and Exit, what a run locks and where the focus goes
@@ -109,7 +110,7 @@ class window_model : public run_view {
     std::string photos_folder() const;
     // What Execute hands the run besides the fields: the converter's folder, the clock and the
     // photos folder.
-    run_context context_for_run() const;
+    run_context context_for_run(geotag::photo_report* photos = nullptr) const;
     bool checked() const { return checked_; }
     std::size_t record_time_choice() const { return record_time_; }
     std::size_t geotag_output_choice() const { return geotag_output_; }
