@@ -375,10 +375,20 @@ TEST(GeotagCopiesRefused, ATiffBasedPhotoIsPlacedAndNamedButNotCopied) {
               std::string::npos)
         << result.err;
     EXPECT_FALSE(fs::exists(fs::path(copies) / "DJI_0005.DNG"));
-    const cli_result help = run_cli_with({"--help"});
-    EXPECT_NE(help.out.find("a geotagged copy of every JPEG photo\n"), std::string::npos)
-        << help.out;
-    EXPECT_NE(help.out.find("a TIFF-based photo (.tif, .dng,\n"), std::string::npos) << help.out;
+    // The help's words, wherever its lines break.
+    std::string help;
+    for (const char c : run_cli_with({"--help"}).out)
+        if (c != ' ' && c != '\n')
+            help += c;
+        else if (!help.empty() && help.back() != ' ')
+            help += ' ';
+    EXPECT_NE(help.find("a geotagged copy of every JPEG photo that got a position"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(help.find("a TIFF-based photo (.tif, .dng, raw) and a photo that cannot be written "
+                        "safely are named and not copied"),
+              std::string::npos)
+        << help;
 }
 
 // A photo the writer refuses is named with its reason and not copied; the run goes on.
