@@ -5,6 +5,7 @@
 #include "cli_view.hpp"
 #include "converter.hpp"
 #include "derived_paths.hpp"
+#include "geotag_step.hpp"
 #include "header_comment.hpp"
 #include "mrk_record.hpp"
 #include "offset_text.hpp"
@@ -173,8 +174,7 @@ void check_geotag_options(const cli_options& options) {
     if (options.files.size() > 1)
         throw std::invalid_argument("--geotag takes one observation file or MRK file");
     if (options.lever_arm && is_mrk_path(options.files.front()))
-        throw std::invalid_argument("--lever-arm does not go with an MRK file: its camera "
-                                    "offsets already lead from the antenna to the camera");
+        throw std::invalid_argument(geotag::lever_arm_with_mrk_text);
     const std::string format = options.format.value_or("csv");
     if (!geotag::is_geotag_format(format))
         throw std::invalid_argument(geotag::format_choice_text(format));

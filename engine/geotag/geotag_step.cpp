@@ -120,9 +120,7 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
         throw std::invalid_argument(format_choice_text(request.format));
     const bool as_text = request.output.empty() || request.output == "-";
     const bool from_mrk = is_mrk_path(request.observation);
-    if (from_mrk && request.arm)
-        throw std::invalid_argument("--lever-arm does not go with an MRK file: its camera "
-                                    "offsets already lead from the antenna to the camera");
+    if (from_mrk && request.arm) throw std::invalid_argument(lever_arm_with_mrk_text);
     const std::string source_role = from_mrk ? "the MRK file" : "the observation file";
     if (copies && as_text) throw std::invalid_argument(copy_folder_needed_text);
     if (!as_text) {

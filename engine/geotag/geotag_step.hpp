@@ -33,6 +33,11 @@ inline constexpr const char* copy_folder_needed_text =
     "--format exif writes geotagged copies of the photos into a folder: give the folder with -o "
     "FOLDER (never the photos folder)";
 
+// The refusal of a lever arm with an MRK file, whose own offsets already place the cameras.
+inline constexpr const char* lever_arm_with_mrk_text =
+    "--lever-arm does not go with an MRK file: its camera offsets already lead from the antenna "
+    "to the camera";
+
 // The refusal of a format that is none of csv, odm, kml, pix4d, metashape and exif.
 std::string format_choice_text(const std::string& format);
 

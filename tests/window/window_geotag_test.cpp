@@ -61,12 +61,24 @@ class window_geotag_test : public QObject {
         QCOMPARE(window.size(), QSize(580, 400));
         const QRect exit = place_in(window, window.exit_button);
         for (const QWidget* w : std::initializer_list<const QWidget*>{
-                 window.events_pos, window.choose_events_pos_button, window.geotag_output,
-                 window.geotag_button}) {
+                 window.events_pos, window.choose_events_pos_button, window.lever_arm,
+                 window.geotag_output, window.geotag_button}) {
             const QRect r = place_in(window, w);
             QVERIFY2(r.top() > exit.bottom(), qPrintable(w->metaObject()->className()));
             QVERIFY(QRect(0, 0, 580, 400).contains(r));
         }
+        // In the row's order, side by side: none covers another.
+        const QWidget* row[] = {window.events_pos, window.choose_events_pos_button,
+                                window.lever_arm, window.geotag_output, window.geotag_button};
+        for (std::size_t i = 1; i < std::size(row); ++i)
+            QVERIFY(place_in(window, row[i]).left() > place_in(window, row[i - 1]).right());
+        QCOMPARE(window.lever_arm->text(), QString("lever arm F,R,D [m]"));
+        // Its whole placeholder shows: the field is wide enough for it.
+        QVERIFY2(window.lever_arm->fontMetrics().horizontalAdvance(window.lever_arm->text()) <=
+                     window.lever_arm->contentsRect().width() - 4,
+                 qPrintable(QString::number(window.lever_arm->fontMetrics().horizontalAdvance(
+                                window.lever_arm->text())) +
+                            " in " + QString::number(window.lever_arm->contentsRect().width())));
         QCOMPARE(window.events_pos->text(), QString("please select positioning result (.pos)"));
         QCOMPARE(window.geotag_output->count(), 6);
         QCOMPARE(window.geotag_output->itemText(1), QString("geo.txt"));
@@ -112,6 +124,18 @@ class window_geotag_test : public QObject {
         QVERIFY(shown.endsWith("no position: DJI_0034.JPG, DJI_0065.JPG\n"));
         QVERIFY(window.geotag_button->isEnabled());
         QVERIFY(boxes.seen.isEmpty());
+
+        // The lever arm typed into its field reaches the step, which names each photo it could
+        // not turn.
+        type_into(window.lever_arm, "0.05,0,0.12");
+        QCOMPARE(window.model().lever_arm_text(), std::string("0.05,0,0.12"));
+        QTest::mouseClick(window.geotag_button, Qt::LeftButton);
+        QVERIFY(pane(window).contains("DJI_0001.JPG: placed without the lever arm: "));
+        // One that does not read is a warning.
+        type_into(window.lever_arm, "5 cm");
+        QTest::mouseClick(window.geotag_button, Qt::LeftButton);
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY(pane(window).endsWith("geotagging stopped, nothing written\n"));
 
         // Chosen with its chooser, the .pos fills the row's field.
         window.set_file_dialog([&](const QString&, const QString&, const QString& filters) {

@@ -2,6 +2,7 @@
 // file it pairs through, where it writes and what the pane says.
 
 #include "converter.hpp"
+#include "geotag_flight.hpp"
 #include "recording_face.hpp"
 #include "test_support.hpp"
 #include "window_model.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 using namespace tessivane;
 using namespace tessivane::testing;
@@ -234,4 +236,124 @@ TEST_F(WindowGeotag, ExitDuringTheStepEndsItAtItsNextPumpAndWritesNothing) {
     model.geotag();
     EXPECT_TRUE(face.closed);
     EXPECT_FALSE(fs::exists(folder / "photo_flight_events_reference.csv"));
+}
+
+TEST_F(WindowGeotag, ALeverArmMovesThePhotosAndThePaneSaysHow) {
+    fill("reference CSV");
+    model.text_edited(control::observation_field, folder / "photo_flight.obs");
+    EXPECT_EQ(face.texts[control::lever_arm_field], "lever arm F,R,D [m]");
+    EXPECT_EQ(model.lever_arm_text(), "");
+    model.text_edited(control::lever_arm_field, "0.05,0,0.12");
+    EXPECT_EQ(model.lever_arm_text(), "0.05,0,0.12");
+    model.geotag();
+    EXPECT_TRUE(face.warnings.empty()) << face.warnings.front();
+    // The step got the arm: the example photos hold no flight attitude and its positioning
+    // result no velocity, so each placed photo is named as left at its antenna.
+    EXPECT_NE(face.pane.find("\nDJI_0001.JPG: placed without the lever arm: its XMP holds no "
+                             "flight attitude and no course over ground is known at its mark\n"),
+              std::string::npos)
+        << face.pane;
+    std::size_t unturned = 0;
+    for (std::size_t at = 0;
+         (at = face.pane.find(": placed without the lever arm: ", at)) != std::string::npos; ++at)
+        ++unturned;
+    EXPECT_EQ(unturned, 97u);
+    EXPECT_NE(face.pane.find("positions given: 97 of 99 photos\n"), std::string::npos) << face.pane;
+    EXPECT_EQ(rows_after_header(folder / "photo_flight_events_reference.csv"), 97u);
+}
+
+TEST_F(WindowGeotag, ALeverArmThatDoesNotReadIsAWarningAndNothingIsWritten) {
+    fill("KML");
+    model.text_edited(control::observation_field, folder / "photo_flight.obs");
+    model.text_edited(control::lever_arm_field, "0.05;0;0.12");
+    model.geotag();
+    ASSERT_EQ(face.warnings.size(), 1u);
+    EXPECT_EQ(face.warnings[0],
+              "--lever-arm takes three numbers FORWARD,RIGHT,DOWN in metres, not '0.05;0;0.12'");
+    EXPECT_TRUE(face.pane.ends_with("geotagging stopped, nothing written\n")) << face.pane;
+    EXPECT_FALSE(fs::exists(folder / "photo_flight_events.kml"));
+    EXPECT_TRUE(face.enabled[control::lever_arm_field]);
+    EXPECT_TRUE(face.enabled[control::geotag]);
+}
+
+TEST_F(WindowGeotag, TheLeverArmFieldIsInTheRowARunLocks) {
+    // Focused by the keyboard, its placeholder is selected so that typing replaces it.
+    model.field_focused(control::lever_arm_field, false);
+    EXPECT_EQ(face.selected, std::vector<control>{control::lever_arm_field});
+    // Line breaks never get into it.
+    model.text_edited(control::lever_arm_field, "0,0,\n0.1");
+    EXPECT_EQ(face.texts[control::lever_arm_field], "0,0,0.1");
+    fill("reference CSV");
+    model.text_edited(control::observation_field, folder / "photo_flight.obs");
+    std::map<control, bool> during;
+    face.on_pump = [&] { during = face.enabled; };
+    model.geotag();
+    EXPECT_TRUE(during.count(control::lever_arm_field) && !during[control::lever_arm_field]);
+    EXPECT_TRUE(face.enabled[control::lever_arm_field]);
+    // A dropped file never goes into it.
+    model.files_dropped({"/data/flight.txt"});
+    EXPECT_EQ(model.lever_arm_text(), "0,0,0.1");
+}
+
+// A flight with a DJI Timestamp.MRK beside its positioning result, whose rows lie at its times.
+class WindowGeotagMrk : public ::testing::Test {
+  protected:
+    WindowGeotagMrk() {
+        plan.marks = 8;
+        flight = make_flight(folder.path(), plan);
+        std::string mrk;
+        for (int n = 1; n <= plan.marks; ++n)
+            mrk += mrk_line(n, flight.mark_times[std::size_t(n - 1)], 10, -20, 150);
+        write_bytes(mrk_path, mrk);
+        model.text_edited(control::photos_field, flight.photos);
+        model.text_edited(control::pos_field, flight.positions);
+    }
+
+    temp_folder folder;
+    flight_plan plan;
+    made_flight flight;
+    const std::string mrk_path = folder / "flight_Timestamp.mrk";
+    recording_face face;
+    window_model model{face, program_folder()};
+};
+
+TEST_F(WindowGeotagMrk, TheRecordFieldsMrkIsTheSourceWhileTheBoxIsTicked) {
+    model.text_edited(control::observation_field, flight.observation);
+    model.text_edited(control::record_field, mrk_path);
+    // Not ticked: the observation file's marks, as before.
+    EXPECT_EQ(model.geotag_mrk(), std::nullopt);
+    model.check_toggled(true);
+    EXPECT_EQ(model.geotag_mrk(), mrk_path);
+    // A flight record that is no MRK leaves the observation file the source.
+    model.text_edited(control::record_field, folder / "flight.txt");
+    EXPECT_EQ(model.geotag_mrk(), std::nullopt);
+    model.text_edited(control::record_field, folder / "FLIGHT_TIMESTAMP.MRK");
+    EXPECT_EQ(model.geotag_mrk(), folder / "FLIGHT_TIMESTAMP.MRK");
+    model.text_edited(control::record_field, mrk_path);
+
+    model.geotag();
+    const std::string csv =
+        fs::path(flight.positions).replace_extension().string() + "_reference.csv";
+    EXPECT_TRUE(face.pane.starts_with("geotagging started\n"
+                                      "exposures of the MRK file: " +
+                                      mrk_path + "\n"))
+        << face.pane;
+    EXPECT_NE(face.pane.find("camera offsets of the MRK applied: 15 cm\n"), std::string::npos)
+        << face.pane;
+    EXPECT_NE(face.pane.find("positions given: 8 of 8 photos\n"), std::string::npos) << face.pane;
+    EXPECT_TRUE(face.warnings.empty());
+    EXPECT_EQ(rows_after_header(csv), 8u);
+}
+
+TEST_F(WindowGeotagMrk, ALeverArmWithAnMrkIsRefusedAsTheCommandLineRefusesIt) {
+    model.check_toggled(true);
+    model.text_edited(control::record_field, mrk_path);
+    model.text_edited(control::lever_arm_field, "0,0,0.1");
+    model.geotag();
+    EXPECT_EQ(face.warnings, std::vector<std::string>{
+                                 "--lever-arm does not go with an MRK file: its camera offsets "
+                                 "already lead from the antenna to the camera"});
+    EXPECT_TRUE(face.pane.ends_with("geotagging stopped, nothing written\n")) << face.pane;
+    EXPECT_FALSE(
+        fs::exists(fs::path(flight.positions).replace_extension().string() + "_reference.csv"));
 }

@@ -529,3 +529,21 @@ TEST_F(WindowsWindow, TheGeotagRowLiesBelowTheRunsControlsAndGeotagsAfterARun) {
     EXPECT_TRUE(boxes_seen.empty());
     EXPECT_TRUE(IsWindowEnabled(of(control::geotag)));
 }
+
+TEST_F(WindowsWindow, TheLeverArmFieldSitsInTheGeotagRowAndForwardsItsText) {
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    const RECT arm = place_of(control::lever_arm_field);
+    EXPECT_GT(arm.top, place_of(control::exit).bottom);
+    EXPECT_LE(arm.bottom, client.bottom);
+    // Between the .pos chooser and the output choice, covering neither.
+    EXPECT_GT(arm.left, place_of(control::pos_chooser).right - 1);
+    EXPECT_LT(arm.right, place_of(control::geotag_output_choice).left + 1);
+    EXPECT_GT(place_of(control::pos_chooser).left, place_of(control::pos_field).right - 1);
+    EXPECT_EQ(text(control::lever_arm_field), "lever arm F,R,D [m]");
+    set_text(control::lever_arm_field, "0.05,0,0.12");
+    EXPECT_EQ(window.model().lever_arm_text(), "0.05,0,0.12");
+    // Tab goes from the .pos chooser to it.
+    EXPECT_EQ(GetNextDlgTabItem(window.handle(), of(control::pos_chooser), FALSE),
+              of(control::lever_arm_field));
+}

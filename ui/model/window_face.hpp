@@ -25,6 +25,7 @@ enum class control {
     // The geotag row, below the run's controls.
     pos_field,
     pos_chooser,
+    lever_arm_field,
     geotag_output_choice,
     geotag
 };
@@ -48,8 +49,8 @@ class window_face {
   public:
     virtual ~window_face() = default;
 
-    // Shows the text of a field (observation_field, record_field, photos_field, offset_field or
-    // pos_field).
+    // Shows the text of a field (observation_field, record_field, photos_field, offset_field,
+    // pos_field or lever_arm_field).
     virtual void show_text(control field, std::string_view text) = 0;
     // Ticks or clears the check box.
     virtual void show_checked(bool checked) = 0;

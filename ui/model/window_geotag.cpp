@@ -1,9 +1,13 @@
 // The window's geotag row: the positioning result, the output chosen, and the step itself.
 
+#include "camera_offset.hpp"
 #include "derived_paths.hpp"
 #include "geotag_step.hpp"
+#include "mrk_record.hpp"
 #include "native_path.hpp"
 #include "window_model.hpp"
+
+#include <stdexcept>
 
 namespace tessivane {
 
@@ -83,6 +87,24 @@ void window_model::show_geotag_ready() {
     face_.enable(control::geotag, geotag_ready());
 }
 
+void window_model::show_geotag_row() {
+    face_.show_text(control::pos_field, positions_);
+    face_.show_text(control::lever_arm_field, lever_arm_);
+    face_.show_choice(control::geotag_output_choice, geotag_output_);
+    show_geotag_ready();
+}
+
+std::optional<std::string> window_model::geotag_mrk() const {
+    if (!checked_ || record_ == record_placeholder) return std::nullopt;
+    const std::string path = without_line_breaks(record_);
+    if (!is_mrk_path(path)) return std::nullopt;
+    return path;
+}
+
+std::string window_model::lever_arm_text() const {
+    return lever_arm_ == lever_arm_placeholder ? std::string() : without_line_breaks(lever_arm_);
+}
+
 std::pair<std::string, bool> window_model::geotag_observation() const {
     if (!last_output_.empty()) return {last_output_, true};
     return {observation_ == observation_placeholder ? std::string()
@@ -97,9 +119,11 @@ std::string window_model::geotag_output() const {
 void window_model::geotag() {
     if (!geotag_ready()) return;
     // Plain variables: the lambda below takes them, which a structured binding cannot be in C++20.
+    const std::optional<std::string> mrk = geotag_mrk();
     const std::pair<std::string, bool> chosen = geotag_observation();
-    const std::string& observation = chosen.first;
+    const std::string observation = mrk ? *mrk : chosen.first;
     const bool from_run = chosen.second;
+    const std::string arm = lever_arm_text();
     geotag::geotag_request request;
     request.positions = positions_path();
     request.photos_folder = without_line_breaks(photos_folder());
@@ -108,13 +132,28 @@ void window_model::geotag() {
     request.output = geotag_output();
     clear_status();
     append_status("geotagging started\n");
-    append_status(std::string(from_run ? "time marks of the last run's output: "
-                                       : "time marks of the observation file (no run made): ") +
-                  (observation.empty() ? std::string("none chosen") : observation) + "\n");
+    if (mrk)
+        append_status("exposures of the MRK file: " + *mrk + "\n");
+    else
+        append_status(std::string(from_run ? "time marks of the last run's output: "
+                                           : "time marks of the observation file (no run made): ") +
+                      (observation.empty() ? std::string("none chosen") : observation) + "\n");
     locked_work([&] {
         if (observation.empty()) {
             show_warning("please select observation file");
             return;
+        }
+        // A lever arm that does not read, or one an MRK's own offsets leave no room for, stops the
+        // step before it reads anything.
+        if (!arm.empty()) {
+            try {
+                if (mrk) throw std::invalid_argument(geotag::lever_arm_with_mrk_text);
+                request.arm = geotag::parse_lever_arm(arm);
+            } catch (const std::invalid_argument& e) {
+                show_warning(e.what());
+                append_status("geotagging stopped, nothing written\n");
+                return;
+            }
         }
         matching_view view(*this, observation);
         try {

@@ -39,9 +39,7 @@ window_model::window_model(window_face& face, std::string script_path)
     face_.show_checked(false);
     face_.show_choice(control::record_time_choice, record_time_);
     face_.enable(control::record_time_choice, false);
-    face_.show_text(control::pos_field, positions_);
-    face_.show_choice(control::geotag_output_choice, geotag_output_);
-    show_geotag_ready();
+    show_geotag_row();
     if (!converter_beside_program(script_path_)) pane_ = converter_missing_line;
     face_.show_pane(pane_);
 }
@@ -58,6 +56,8 @@ std::string& window_model::text_of(control field) {
         return offset_;
     case control::pos_field:
         return positions_;
+    case control::lever_arm_field:
+        return lever_arm_;
     default:
         throw std::logic_error("a control without text");
     }
@@ -72,6 +72,7 @@ std::string_view window_model::placeholder_of(control field) const {
            : field == control::record_field    ? record_placeholder
            : field == control::photos_field    ? photos_placeholder
            : field == control::pos_field       ? pos_placeholder
+           : field == control::lever_arm_field ? lever_arm_placeholder
                                                : std::string_view();
 }
 

@@ -27,6 +27,7 @@ class window_model : public run_view {
     static constexpr std::string_view record_placeholder = "please select DJI flight record file";
     static constexpr std::string_view photos_placeholder = "no photos folder (optional)";
     static constexpr std::string_view pos_placeholder = "please select positioning result (.pos)";
+    static constexpr std::string_view lever_arm_placeholder = "lever arm F,R,D [m]";
     // The geotag row's button.
     static constexpr std::string_view geotag_label = "Geotag";
     // The label beside the flight record's time choice.
@@ -44,8 +45,8 @@ class window_model : public run_view {
     // line when script_path (the folder searched for the converter) does not hold it.
     window_model(window_face& face, std::string script_path);
 
-    // The user changed a field's text (observation_field, record_field, photos_field or
-    // offset_field).
+    // The user changed a field's text (observation_field, record_field, photos_field,
+    // offset_field, pos_field or lever_arm_field).
     void text_edited(control field, std::string_view text);
     // The user ticked or cleared the check box; the record-time choice is usable only while it
     // is ticked.
@@ -84,16 +85,23 @@ class window_model : public run_view {
     void files_dropped(const std::vector<std::string>& paths);
     // Execute: one run over the fields' contents.
     void execute();
-    // The geotag button: pairs the photos folder's photos through the marks of the positioned
-    // observation file (geotag_observation) with the rows of the positioning result and writes the
-    // chosen output beside it (geotag_output); the pane says what was written where, how many
-    // photos got a position and which did not.
+    // The geotag button: pairs the photos folder's photos through the exposures of the record
+    // field's MRK (geotag_mrk) or else the marks of the positioned observation file
+    // (geotag_observation) with the rows of the positioning result, moves them by the lever arm
+    // field's arm if one is given, and writes the chosen output beside it (geotag_output); the pane
+    // says what was written where, how many photos got a position and which did not. A lever arm
+    // that does not read, or one given with an MRK, is a warning and nothing is written.
     void geotag();
     // Whether the geotag button is usable: no run, a photos folder and a positioning result.
     bool geotag_ready() const;
     // The observation file the geotag step pairs through: the output of the last run that wrote
     // one, else the observation field's file; with whether it is the former.
     std::pair<std::string, bool> geotag_observation() const;
+    // The MRK the geotag step takes its exposures from: the flight-record field's file while the
+    // check box is ticked and its name ends in ".mrk" in any case.
+    std::optional<std::string> geotag_mrk() const;
+    // The lever arm field's text, empty while it shows its placeholder.
+    std::string lever_arm_text() const;
     // Where the geotag step writes the chosen output.
     std::string geotag_output() const;
     // The format of the chosen output: "csv", "odm", "exif" or "kml".
@@ -104,7 +112,8 @@ class window_model : public run_view {
     bool close_requested();
 
     bool running() const { return running_; }
-    // A field's text (observation_field, record_field, photos_field or offset_field).
+    // A field's text (observation_field, record_field, photos_field, offset_field, pos_field or
+    // lever_arm_field).
     const std::string& text(control field) const;
     // The photos folder a run gets: the field's text, empty while it shows its placeholder.
     std::string photos_folder() const;
@@ -128,6 +137,7 @@ class window_model : public run_view {
     // The geotag row, which a run and the geotag step also disable; its button stays disabled
     // until a photos folder and a positioning result are given.
     static constexpr control geotag_row[] = {control::pos_field, control::pos_chooser,
+                                             control::lever_arm_field,
                                              control::geotag_output_choice, control::geotag};
 
     // run_view
@@ -154,6 +164,8 @@ class window_model : public run_view {
     std::optional<std::string> own_folder(control field) const;
     void lock_inputs(bool locked);
     void show_geotag_ready();
+    // Puts the geotag row's start state on the face.
+    void show_geotag_row();
     // Runs work with the inputs locked and the focus kept off them; true unless the user quit.
     bool locked_work(const std::function<void()>& work);
     void report_geotag(const geotag::geotag_outcome& outcome, const std::string& output);
@@ -161,6 +173,7 @@ class window_model : public run_view {
     window_face& face_;
     std::string script_path_;
     std::string observation_, record_, photos_, offset_ = "0", pane_, positions_;
+    std::string lever_arm_{lever_arm_placeholder};
     bool checked_ = false;
     std::size_t record_time_ = 0;
     std::size_t geotag_output_ = 0;

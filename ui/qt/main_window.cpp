@@ -64,10 +64,12 @@ void main_window::connect_controls() {
     forward_text(photos_folder, control::photos_field);
     forward_text(entry_t, control::offset_field);
     forward_text(events_pos, control::pos_field);
+    forward_text(lever_arm, control::lever_arm_field);
     for (const auto& [field, which] : {std::pair{output_gps, control::observation_field},
                                        std::pair{output_dji_fr, control::record_field},
                                        std::pair{photos_folder, control::photos_field},
-                                       std::pair{events_pos, control::pos_field}}) {
+                                       std::pair{events_pos, control::pos_field},
+                                       std::pair{lever_arm, control::lever_arm_field}}) {
         field->on_focus = [this, which = which](bool by_click) {
             model_->field_focused(which, by_click);
         };
@@ -130,6 +132,8 @@ QWidget* main_window::widget_of(control which) const {
         return events_pos;
     case control::pos_chooser:
         return choose_events_pos_button;
+    case control::lever_arm_field:
+        return lever_arm;
     case control::geotag_output_choice:
         return geotag_output;
     case control::geotag:
@@ -263,7 +267,8 @@ std::optional<control> main_window::focused() const {
           control::record_field, control::record_chooser, control::record_time_choice,
           control::photos_field, control::photos_chooser, control::offset_field,
           control::status_pane, control::execute, control::exit, control::pos_field,
-          control::pos_chooser, control::geotag_output_choice, control::geotag})
+          control::pos_chooser, control::lever_arm_field, control::geotag_output_choice,
+          control::geotag})
         if (focusWidget() == widget_of(c)) return c;
     return std::nullopt;
 }

@@ -71,6 +71,8 @@ class main_window : public QWidget, private window_face {
     // The geotag row below them.
     path_field* events_pos;
     QPushButton* choose_events_pos_button;
+    // The lever arm from antenna to camera, "FORWARD,RIGHT,DOWN" in metres, or its placeholder.
+    path_field* lever_arm;
     QComboBox* geotag_output;
     QPushButton* geotag_button;
 

@@ -163,8 +163,9 @@ void main_window::build_widgets() {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     place(padded(line, 10, 4), 101, 1, 12, {});
-    events_pos = one_line_box(42);
+    events_pos = one_line_box(22);
     choose_events_pos_button = button("...", 3);
+    lever_arm = one_line_box(20);
     geotag_output = new QComboBox;
     for (const std::string& item : window_model::geotag_output_choices())
         geotag_output->addItem(QString::fromStdString(item));
@@ -176,6 +177,8 @@ void main_window::build_widgets() {
     geotag_layout->setContentsMargins(10, 0, 10, 4);
     geotag_layout->addWidget(events_pos);
     geotag_layout->addWidget(choose_events_pos_button);
+    geotag_layout->addSpacing(10);
+    geotag_layout->addWidget(lever_arm);
     geotag_layout->addSpacing(10);
     geotag_layout->addWidget(geotag_output);
     geotag_layout->addWidget(geotag_button);
@@ -206,7 +209,8 @@ void main_window::build_widgets() {
     setTabOrder(execute_button, exit_button);
     setTabOrder(exit_button, events_pos);
     setTabOrder(events_pos, choose_events_pos_button);
-    setTabOrder(choose_events_pos_button, geotag_output);
+    setTabOrder(choose_events_pos_button, lever_arm);
+    setTabOrder(lever_arm, geotag_output);
     setTabOrder(geotag_output, geotag_button);
 }
 

@@ -141,6 +141,7 @@ void windows_window::create_controls() {
                                    10, 10, window_, nullptr, instance_, nullptr);
     make(control::pos_field, L"EDIT", L"", field, WS_EX_CLIENTEDGE);
     make(control::pos_chooser, L"BUTTON", L"...", WS_TABSTOP | BS_PUSHBUTTON);
+    make(control::lever_arm_field, L"EDIT", L"", field, WS_EX_CLIENTEDGE);
     const HWND outputs = make(control::geotag_output_choice, L"COMBOBOX", L"",
                               WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST);
     for (const std::string& item : window_model::geotag_output_choices())
@@ -148,9 +149,9 @@ void windows_window::create_controls() {
                      reinterpret_cast<LPARAM>(wide_from_utf8(item).c_str()));
     make(control::geotag, L"BUTTON", wide_from_utf8(window_model::geotag_label).c_str(),
          WS_TABSTOP | BS_PUSHBUTTON);
-    for (const control c :
-         {control::observation_field, control::record_field, control::photos_field,
-          control::offset_field, control::status_pane, control::pos_field})
+    for (const control c : {control::observation_field, control::record_field,
+                            control::photos_field, control::offset_field, control::status_pane,
+                            control::pos_field, control::lever_arm_field})
         SetWindowSubclass(controls_[c], field_procedure, 1, reinterpret_cast<DWORD_PTR>(this));
     make_fonts();
 }
@@ -241,8 +242,9 @@ void windows_window::lay_out() {
         y += height;
     }
     // The geotag row below a line: the button at the window's right edge (or the choosers', if
-    // further right), the output choice and the chooser left of it, and the field taking the
-    // rest, so that it grows with the window as the path fields do.
+    // further right), the output choice, the lever arm's field (as wide as its placeholder) and
+    // the chooser left of it, and the .pos field taking the rest, so that it grows with the
+    // window as the path fields do.
     const int right = std::max(column_x[12], int(client.right) - px(10));
     MoveWindow(geotag_line_, px(10), y + px(4), right - px(10), px(2), TRUE);
     y += px(10);
@@ -257,8 +259,13 @@ void windows_window::lay_out() {
     };
     const int geotag_x = right - geotag_width;
     const int choice_x = geotag_x - px(6) - choice_width;
-    const int chooser_x = choice_x - px(10) - button_width(font_, 3);
+    const int arm_width =
+        text_width(window_, font_, wide_from_utf8(window_model::lever_arm_placeholder).c_str()) +
+        px(14);
+    const int arm_x = choice_x - px(10) - arm_width;
+    const int chooser_x = arm_x - px(10) - button_width(font_, 3);
     at(control::geotag, geotag_x, geotag_width, button_height);
+    at(control::lever_arm_field, arm_x, arm_width, edit_height);
     // A drop-down list's height is that of its closed box plus its open list.
     MoveWindow(controls_[control::geotag_output_choice], choice_x,
                y + (row_height - edit_height) / 2, choice_width, edit_height + text.cy * 6, TRUE);

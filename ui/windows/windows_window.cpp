@@ -182,6 +182,7 @@ void windows_window::on_command(int id, int code, HWND from) {
     case control::photos_field:
     case control::offset_field:
     case control::pos_field:
+    case control::lever_arm_field:
         if (code == EN_CHANGE && !drawing_) model_->text_edited(*which, text_of_window(from));
         if (code == EN_SETFOCUS) model_->field_focused(*which, GetKeyState(VK_LBUTTON) < 0);
         break;
