@@ -198,6 +198,7 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
     outcome.summary = geotag_summary_text(report, result, positions, request.positions);
     outcome.cameras = camera_summary_text(placed_cameras) +
                       "heights: above the WGS84 ellipsoid (not above sea level)\n";
+    outcome.left_at_antenna = placed_cameras.notes;
     for (const std::string& refused : outcome.refused)
         outcome.summary += refused + ": not copied\n";
     for (const std::string& left : outcome.left_out)

@@ -62,6 +62,8 @@ struct geotag_outcome {
     // ending in a line end: the MRK offsets' range, the lever arm's count, each photo left at its
     // antenna.
     std::string cameras;
+    // The lines of cameras that name a photo left at its antenna, "NAME: ...".
+    std::vector<std::string> left_at_antenna;
     // "NAME: reason" for each photo whose copy the writer refused.
     std::vector<std::string> refused;
     // "NAME: reason" for each photo that got a position the file cannot hold (a name with a blank

@@ -248,7 +248,7 @@ TEST_F(WindowGeotag, ALeverArmMovesThePhotosAndThePaneSaysHow) {
     model.geotag();
     EXPECT_TRUE(face.warnings.empty()) << face.warnings.front();
     // The step got the arm: the example photos hold no flight attitude and its positioning
-    // result no velocity, so each placed photo is named as left at its antenna.
+    // result no velocity, so each placed photo is left at its antenna; the pane names five.
     EXPECT_NE(face.pane.find("\nDJI_0001.JPG: placed without the lever arm: its XMP holds no "
                              "flight attitude and no course over ground is known at its mark\n"),
               std::string::npos)
@@ -257,7 +257,9 @@ TEST_F(WindowGeotag, ALeverArmMovesThePhotosAndThePaneSaysHow) {
     for (std::size_t at = 0;
          (at = face.pane.find(": placed without the lever arm: ", at)) != std::string::npos; ++at)
         ++unturned;
-    EXPECT_EQ(unturned, 97u);
+    EXPECT_EQ(unturned, 5u);
+    EXPECT_NE(face.pane.find("\n92 more photos placed at their antenna\n"), std::string::npos)
+        << face.pane;
     EXPECT_NE(face.pane.find("positions given: 97 of 99 photos\n"), std::string::npos) << face.pane;
     EXPECT_EQ(rows_after_header(folder / "photo_flight_events_reference.csv"), 97u);
 }

@@ -7,6 +7,8 @@
 #include "native_path.hpp"
 #include "window_model.hpp"
 
+#include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 namespace tessivane {
@@ -186,7 +188,18 @@ void window_model::report_geotag(const geotag::geotag_outcome& outcome,
                       " more lines on photos without a position: see tessivane-cli --geotag\n");
     for (const std::string& left : outcome.left_out)
         append_status(left + ": left out\n");
-    append_status(outcome.cameras);
+    // The camera lines, of the photos left at their antenna the first few.
+    std::istringstream camera_lines(outcome.cameras);
+    std::size_t left_named = 0;
+    for (std::string line; std::getline(camera_lines, line);) {
+        const bool left = std::find(outcome.left_at_antenna.begin(), outcome.left_at_antenna.end(),
+                                    line) != outcome.left_at_antenna.end();
+        if (left && left_named++ >= names_shown) continue;
+        append_status(line + "\n");
+    }
+    if (outcome.left_at_antenna.size() > names_shown)
+        append_status(std::to_string(outcome.left_at_antenna.size() - names_shown) +
+                      " more photos placed at their antenna\n");
     append_status(outcome.where + "\n");
     append_status("positions given: " + std::to_string(outcome.placed) + " of " +
                   std::to_string(outcome.photos) + " photos\n");
