@@ -442,14 +442,18 @@ TEST_F(WindowsWindow, APhotoRunNamesItsTableAndMarksAndWarnsWhenNoPhotoFits) {
     set_text(control::photos_field, examples + "/photo_flight_photos");
     set_text(control::observation_field, photo_flight);
     click(control::execute);
-    EXPECT_TRUE(pane().ends_with(
-        "processing finished\n"
-        "photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: 2\n"
-        "photo table written: photo_flight_photos.csv\n"
-        "no photo for marks: 1, 50\n"))
+    EXPECT_NE(pane().find(
+                  "processing finished\n"
+                  "photos: 99, matched: 99, ambiguous: 0, without mark: 0, marks without photo: 2\n"
+                  "photo table written: photo_flight_photos.csv\n"
+                  "no photo for marks: 1, 50\n"
+                  "camera clock: "),
+              std::string::npos)
         << pane();
-    // At the start size the pane's last lines fill it, the photo line among them.
-    EXPECT_TRUE(in_view_to_the_end("photos: 99, ")) << pane();
+    EXPECT_TRUE(pane().ends_with("then choose that .pos in the geotag row and press Geotag\n"))
+        << pane();
+    // At the start size the pane's last lines fill it, the camera clock among them.
+    EXPECT_TRUE(in_view_to_the_end("camera clock: ")) << pane();
     // The same photos with another day's flight: a warning line after the outputs, no box.
     set_text(control::observation_field, flight);
     click(control::execute);
@@ -480,7 +484,7 @@ TEST_F(WindowsWindow, TheGeotagRowLiesBelowTheRunsControlsAndGeotagsAfterARun) {
     EXPECT_EQ(place_of(control::pos_field).left, place_of(control::observation_field).left);
     EXPECT_EQ(text(control::pos_field), "please select positioning result (.pos)");
     EXPECT_EQ(text(control::geotag), "Geotag");
-    EXPECT_EQ(SendMessageW(of(control::geotag_output_choice), CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(of(control::geotag_output_choice), CB_GETCOUNT, 0, 0), 6);
     EXPECT_FALSE(IsWindowEnabled(of(control::geotag)));
 
     // The example flight in a folder of a Unicode name: a run, then the copies of its photos.
@@ -502,16 +506,20 @@ TEST_F(WindowsWindow, TheGeotagRowLiesBelowTheRunsControlsAndGeotagsAfterARun) {
     EXPECT_EQ(window.model().geotag_format(), "exif");
     click(control::geotag);
     const std::string copies = flight + "\\photo_flight_events_geotagged";
-    EXPECT_EQ(pane(), "geotagging started\n"
-                      "time marks of the last run's output: " +
-                          flight +
-                          "\\photo_flight_0ms_offset.obs\n"
-                          "geotagged copies of 97 photos written to " +
-                          copies +
-                          "; their heights are ellipsoidal (WGS-84), as the .pos gives them, "
-                          "where Exif readers say \"Above Sea Level\"\n"
-                          "positions given: 97 of 99 photos\n"
-                          "no position: DJI_0034.JPG, DJI_0065.JPG\n");
+    EXPECT_EQ(pane(),
+              "geotagging started\n"
+              "time marks of the last run's output: " +
+                  flight +
+                  "\\photo_flight_0ms_offset.obs\n"
+                  "DJI_0034.JPG: its mark 35 at 2024-09-12 10:30:03.4738550 was not solved\n"
+                  "DJI_0065.JPG: its mark 67 at 2024-09-12 10:31:17.5223650 was not solved\n"
+                  "heights: above the WGS84 ellipsoid (not above sea level)\n"
+                  "geotagged copies of 97 photos written to " +
+                  copies +
+                  "; their heights are ellipsoidal (WGS-84), as the .pos gives them, "
+                  "where Exif readers say \"Above Sea Level\"\n"
+                  "positions given: 97 of 99 photos\n"
+                  "no position: DJI_0034.JPG, DJI_0065.JPG\n");
     EXPECT_TRUE(in_view_to_the_end("geotagged copies of 97 photos written to "));
     std::size_t written = 0;
     for (const auto& entry : std::filesystem::directory_iterator(path_of(copies)))
