@@ -1,7 +1,7 @@
 // Positions at 10,000 exposures from a trajectory file read in one pass:
 //   trajectory_sampling FILE.pos FIRST_SECONDS LAST_SECONDS
 // spreads the exposures evenly (at odd microseconds) over the GPS week seconds given, reads the
-// file with read_position_rows into a trajectory_sampler and prints the rows, the exposures
+// file with read_position_records into a trajectory_sampler and prints the rows, the exposures
 // placed and the elapsed time of the pass.
 
 #include "position_file.hpp"
@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     trajectory_sampler sampler(exposures);
     std::size_t rows = 0;
-    read_position_rows(argv[1], [&](const position_row& row, std::size_t) {
+    read_position_records(argv[1], [&](const position_record& record, std::size_t) {
         ++rows;
-        sampler.add(row);
+        sampler.add(record);
     });
     const std::vector<exposure_fix> fixes = sampler.finish();
     const double elapsed =

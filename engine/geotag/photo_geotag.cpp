@@ -70,37 +70,40 @@ mark_positions read_mark_positions(const std::string& path,
             found.unexplained.push_back({time, line});
         ++found.unexplained_count;
     };
-    positions::read_position_rows(path, [&](const positions::position_row& row, std::size_t line) {
-        ++found.rows;
-        times.push_back(row.time);
-        sampler.add(row);
-        if (!found.first || row.time < *found.first) found.first = row.time;
-        if (!found.last || row.time > *found.last) found.last = row.time;
-        const auto after = std::lower_bound(
-            by_time.begin(), by_time.end(), row.time,
-            [&](std::size_t mark, date_time time) { return marks[mark].time < time; });
-        std::optional<std::size_t> nearest;
-        microseconds best = row_tolerance + microseconds(1);
-        for (auto it : {after, after == by_time.begin() ? by_time.end() : after - 1}) {
-            if (it == by_time.end()) continue;
-            const microseconds d = abs(marks[*it].time - row.time);
-            if (d < best) {
-                best = d;
-                nearest = *it;
+    // Records, not rows: an ECEF row's geodesy is computed only for the rows kept.
+    positions::read_position_records(
+        path, [&](const positions::position_record& record, std::size_t line) {
+            const positions::position_row& row = record.row; // its time only, until kept
+            ++found.rows;
+            times.push_back(row.time);
+            sampler.add(record);
+            if (!found.first || row.time < *found.first) found.first = row.time;
+            if (!found.last || row.time > *found.last) found.last = row.time;
+            const auto after = std::lower_bound(
+                by_time.begin(), by_time.end(), row.time,
+                [&](std::size_t mark, date_time time) { return marks[mark].time < time; });
+            std::optional<std::size_t> nearest;
+            microseconds best = row_tolerance + microseconds(1);
+            for (auto it : {after, after == by_time.begin() ? by_time.end() : after - 1}) {
+                if (it == by_time.end()) continue;
+                const microseconds d = abs(marks[*it].time - row.time);
+                if (d < best) {
+                    best = d;
+                    nearest = *it;
+                }
             }
-        }
-        if (!nearest) return unexplained(row.time, line);
-        // Two rows at one mark: the nearer is the mark's, the other is explained by none.
-        if (found.at_mark[*nearest]) {
-            if (distance[*nearest] <= best) return unexplained(row.time, line);
-            unexplained(found.at_mark[*nearest]->time, line_at_mark[*nearest]);
-            --found.rows_at_marks;
-        }
-        found.at_mark[*nearest] = row;
-        distance[*nearest] = best;
-        line_at_mark[*nearest] = line;
-        ++found.rows_at_marks;
-    });
+            if (!nearest) return unexplained(row.time, line);
+            // Two rows at one mark: the nearer is the mark's, the other is explained by none.
+            if (found.at_mark[*nearest]) {
+                if (distance[*nearest] <= best) return unexplained(row.time, line);
+                unexplained(found.at_mark[*nearest]->time, line_at_mark[*nearest]);
+                --found.rows_at_marks;
+            }
+            found.at_mark[*nearest] = positions::completed(record);
+            distance[*nearest] = best;
+            line_at_mark[*nearest] = line;
+            ++found.rows_at_marks;
+        });
     found.fixed_interval = fixed_interval_of(times);
     if (looks_like_trajectory(found)) {
         found.trajectory = true;

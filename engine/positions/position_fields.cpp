@@ -25,14 +25,17 @@ field_list split(std::string_view text, char separator) {
             from = at + 1;
         }
     }
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && is_blank(text[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !is_blank(text[i]))
-            ++i;
-        if (i > start) fields.add(text.substr(start, i - start));
+    // Pointers, not indexes into text: this runs for each character of a million-row file.
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end) {
+        while (at != end && is_blank(*at))
+            ++at;
+        const char* const start = at;
+        // Digits, signs and points lie above ' ': one comparison for most characters.
+        while (at != end && (static_cast<unsigned char>(*at) > ' ' || !is_blank(*at)))
+            ++at;
+        if (at != start) fields.add(std::string_view(start, std::size_t(at - start)));
     }
     return fields;
 }

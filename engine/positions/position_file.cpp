@@ -16,8 +16,8 @@ namespace {
 // The rows of a position file, fed line by line.
 class position_lines {
   public:
-    position_lines(const std::string& name, const position_row_sink& each_row)
-        : name_(name), each_row_(each_row) {}
+    position_lines(const std::string& name, const position_record_sink& each_record)
+        : name_(name), each_record_(each_record) {}
 
     void add(std::string_view raw, std::size_t line_number) {
         const std::string_view line = trimmed(raw);
@@ -35,27 +35,27 @@ class position_lines {
                                              "(such as NAME_events.pos, the positions at the "
                                              "time marks)");
         }
-        position_row row;
+        position_record record;
         try {
-            row = read_position_row(line, *layout_);
+            record = read_position_record(line, *layout_);
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(name_ + ", line " + std::to_string(line_number) +
                                      ": not a position row (" + e.what() + ")");
         }
-        each_row_(row, line_number);
+        each_record_(record, line_number);
     }
 
   private:
     const std::string& name_;
-    const position_row_sink& each_row_;
+    const position_record_sink& each_record_;
     std::optional<position_layout> layout_;
 };
 
 } // namespace
 
-void parse_position_rows(std::string_view text, const std::string& name,
-                         const position_row_sink& each_row) {
-    position_lines lines(name, each_row);
+void parse_position_records(std::string_view text, const std::string& name,
+                            const position_record_sink& each_record) {
+    position_lines lines(name, each_record);
     std::size_t line_number = 0;
     for (std::size_t from = 0; from < text.size();) {
         const std::size_t end = std::min(text.find('\n', from), text.size());
@@ -64,12 +64,25 @@ void parse_position_rows(std::string_view text, const std::string& name,
     }
 }
 
-void read_position_rows(const std::string& path, const position_row_sink& each_row) {
+void read_position_records(const std::string& path, const position_record_sink& each_record) {
     require_regular_file(path);
     line_reader reader(path);
-    position_lines lines(path, each_row);
+    position_lines lines(path, each_record);
     for (text_line line; reader.next(line);)
         lines.add(line.text, reader.line_number());
+}
+
+void parse_position_rows(std::string_view text, const std::string& name,
+                         const position_row_sink& each_row) {
+    parse_position_records(text, name, [&](const position_record& record, std::size_t line) {
+        each_row(completed(record), line);
+    });
+}
+
+void read_position_rows(const std::string& path, const position_row_sink& each_row) {
+    read_position_records(path, [&](const position_record& record, std::size_t line) {
+        each_row(completed(record), line);
+    });
 }
 
 std::vector<position_row> parse_position_text(std::string_view text, const std::string& name) {
@@ -83,10 +96,6 @@ std::vector<position_row> read_position_file(const std::string& path) {
     std::vector<position_row> rows;
     read_position_rows(path, [&](const position_row& row, std::size_t) { rows.push_back(row); });
     return rows;
-}
-
-ecef_point ecef_of(const position_row& row) {
-    return row.ecef ? *row.ecef : ecef_of(geodetic_point{row.latitude, row.longitude, row.height});
 }
 
 } // namespace tessivane::positions

@@ -71,7 +71,7 @@ bool near_the_surface(const ecef_point& p) {
 
 } // namespace
 
-position_row read_position_row(std::string_view line, const position_layout& layout) {
+position_record read_position_record(std::string_view line, const position_layout& layout) {
     const field_list fields = split(line, layout.separator);
     // The time is two words: a date and a time, or a week and seconds. Between blanks they are
     // two fields; with another separator a date and time share the first field, while a week and
@@ -98,17 +98,15 @@ position_row read_position_row(std::string_view line, const position_layout& lay
         throw std::runtime_error("expected the time and " + std::to_string(layout.columns) +
                                  " columns");
     const std::string_view* values = fields.at.data() + first_value;
-    position_row row;
+    position_record record;
+    position_row& row = record.row;
     row.time = gps_time_of(read_time(date, clock), layout.scale);
     if (layout.form == coordinate_form::ecef) {
         const ecef_point p{read_number(values[0], "x"), read_number(values[1], "y"),
                            read_number(values[2], "z")};
         if (!near_the_surface(p)) throw std::runtime_error("x/y/z far from the earth's surface");
         row.ecef = p;
-        const geodetic_point place = geodetic_of(p);
-        row.latitude = place.latitude;
-        row.longitude = place.longitude;
-        row.height = place.height;
+        record.place_pending = true; // computed by completed()
     } else if (dms) {
         row.latitude = read_dms(values, "latitude");
         row.longitude = read_dms(values + 3, "longitude");
@@ -127,16 +125,14 @@ position_row read_position_row(std::string_view line, const position_layout& lay
                           read_number(values[7], ecef ? "sdz" : "sdu")};
     if (ecef) {
         // RTKLIB writes each covariance as a deviation with the covariance's sign.
-        double q[6] = {sd[0] * sd[0], sd[1] * sd[1], sd[2] * sd[2], 0.0, 0.0, 0.0};
         if (layout.ecef_covariance) {
+            std::array<double, 6>& q = record.covariance;
+            q = {sd[0] * sd[0], sd[1] * sd[1], sd[2] * sd[2], 0.0, 0.0, 0.0};
             for (int i = 0; i < 3; ++i) {
                 const double s = read_number(values[8 + i], "the x/y/z covariance");
                 q[3 + i] = s < 0 ? -s * s : s * s;
             }
-            const neu_deviation neu = neu_deviation_of(q, {row.latitude, row.longitude, 0.0});
-            row.sdn = neu.north;
-            row.sde = neu.east;
-            row.sdu = neu.up;
+            record.deviations_pending = true; // rotated at the row's place by completed()
         } else {
             // Without the covariances no rotation is sound: each is the largest of the three.
             row.sdn = row.sde = row.sdu = std::max({sd[0], sd[1], sd[2]});
@@ -146,9 +142,14 @@ position_row read_position_row(std::string_view line, const position_layout& lay
         row.sde = sd[1];
         row.sdu = sd[2];
     }
+    // An ECEF row's place, computed later, is always in range: x/y/z near the surface are finite.
     if (std::abs(row.latitude) > 90.0 || std::abs(row.longitude) > 180.0)
         throw std::runtime_error("latitude or longitude out of range");
-    return row;
+    return record;
+}
+
+position_row read_position_row(std::string_view line, const position_layout& layout) {
+    return completed(read_position_record(line, layout));
 }
 
 } // namespace tessivane::positions

@@ -12,15 +12,6 @@ namespace {
 // counts stay small whatever it holds.
 constexpr std::size_t max_interval_kinds = 1000;
 
-void push_before(epoch_neighbours& around, const position_row& row) {
-    if (around.before_count == 2) {
-        around.before[0] = around.before[1];
-        around.before[1] = row;
-    } else {
-        around.before[around.before_count++] = row;
-    }
-}
-
 } // namespace
 
 trajectory_sampler::trajectory_sampler(const std::vector<date_time>& exposures)
@@ -32,8 +23,13 @@ trajectory_sampler::trajectory_sampler(const std::vector<date_time>& exposures)
 }
 
 void trajectory_sampler::add(const position_row& row) {
-    if (last_.before_count > 0) {
-        const position_row& previous = last_.before[last_.before_count - 1];
+    add(position_record{row});
+}
+
+void trajectory_sampler::add(const position_record& record) {
+    const position_row& row = record.row;
+    if (last_.count > 0) {
+        const position_row& previous = last_.rows[last_.count - 1].row;
         if (row.time <= previous.time) {
             ++out_of_order_;
             return;
@@ -47,15 +43,34 @@ void trajectory_sampler::add(const position_row& row) {
             interval_counts_.emplace(ms, 1);
     }
     // Exposures this row passes have their rows before: the last two.
-    for (; next_ < by_time_.size() && times_[by_time_[next_]] < row.time; ++next_)
-        around_[by_time_[next_]] = last_;
-    // Passed exposures take this row after them, up to two.
-    for (std::size_t i = first_pending_; i < next_; ++i) {
-        epoch_neighbours& around = around_[by_time_[i]];
-        if (around.after_count < 2) around.after[around.after_count++] = row;
-        if (i == first_pending_ && around.after_count == 2) ++first_pending_;
+    if (next_ < by_time_.size() && times_[by_time_[next_]] < row.time) {
+        const epoch_neighbours before = completed_before();
+        for (; next_ < by_time_.size() && times_[by_time_[next_]] < row.time; ++next_)
+            around_[by_time_[next_]] = before;
     }
-    push_before(last_, row);
+    // Passed exposures take this row after them, up to two.
+    if (first_pending_ < next_) {
+        const position_row kept = completed(record);
+        for (std::size_t i = first_pending_; i < next_; ++i) {
+            epoch_neighbours& around = around_[by_time_[i]];
+            if (around.after_count < 2) around.after[around.after_count++] = kept;
+            if (i == first_pending_ && around.after_count == 2) ++first_pending_;
+        }
+    }
+    if (last_.count == 2) {
+        last_.rows[0] = last_.rows[1];
+        last_.rows[1] = record;
+    } else {
+        last_.rows[last_.count++] = record;
+    }
+}
+
+epoch_neighbours trajectory_sampler::completed_before() const {
+    epoch_neighbours before;
+    for (std::size_t i = 0; i < last_.count; ++i)
+        before.before[i] = completed(last_.rows[i]);
+    before.before_count = last_.count;
+    return before;
 }
 
 std::vector<exposure_fix> trajectory_sampler::finish() const {
@@ -65,8 +80,9 @@ std::vector<exposure_fix> trajectory_sampler::finish() const {
     std::vector<bool> passed(times_.size(), false);
     for (std::size_t k = 0; k < next_; ++k)
         passed[by_time_[k]] = true;
+    const epoch_neighbours last = completed_before();
     for (std::size_t i = 0; i < times_.size(); ++i)
-        fixes[i] = interpolate_at(times_[i], passed[i] ? around_[i] : last_, step);
+        fixes[i] = interpolate_at(times_[i], passed[i] ? around_[i] : last, step);
     return fixes;
 }
 
