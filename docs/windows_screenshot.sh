@@ -55,8 +55,9 @@ if [ "$maximised" = --geotag ]; then
   click pos
   xdotool key End shift+Home
   xdotool type --delay 5 "Z:${work//\//\\}\\photo_flight_events.pos"
-  # On to the output choice, past the chooser: the third item, photos with positions.
-  xdotool key Tab Tab Down Down
+  # On to the output choice, past the chooser and the lever arm: the third item, photos with
+  # positions.
+  xdotool key Tab Tab Tab Down Down
   click geotag
   for _ in $(seq 600); do [ "$(grep -c '^run-end ' "$log")" -ge 2 ] && break; sleep 0.1; done
   sleep 0.5
