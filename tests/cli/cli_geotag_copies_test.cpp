@@ -126,6 +126,14 @@ class GeotagCopies : public ::testing::Test {
     }
 };
 
+// The Exif time tags of a photo taken at camera time: DateTimeOriginal and its sub-seconds.
+std::vector<tag_entry> camera_time_tags(date_time camera) {
+    const std::string text = pos_time_text(camera);
+    std::string exif_time = text.substr(0, 19);
+    std::replace(exif_time.begin(), exif_time.end(), '/', ':');
+    return {text_tag(0x9003, exif_time), text_tag(0x9291, text.substr(20))};
+}
+
 } // namespace
 
 // A copy of each placed photo, and only of those, in a folder made for them; exiftool reads
@@ -356,15 +364,11 @@ TEST(GeotagCopiesRefused, ATiffBasedPhotoIsPlacedAndNamedButNotCopied) {
     plan.marks = 12;
     const made_flight flight = make_flight(folder.path(), plan);
     // DJI_0005 as a DNG with the JPEG's time.
-    const std::string camera =
-        pos_time_text(flight.mark_times[4] + plan.camera_offset + std::chrono::milliseconds(3 + 5));
-    std::string exif_time = camera.substr(0, 19);
-    std::replace(exif_time.begin(), exif_time.end(), '/', ':');
+    const date_time camera =
+        flight.mark_times[4] + plan.camera_offset + std::chrono::milliseconds(3 + 5);
     fs::remove(flight.photos + "/DJI_0005.JPG");
     write_bytes(flight.photos + "/DJI_0005.DNG",
-                make_tiff({text_tag(0x010f, "Maker")},
-                          {text_tag(0x9003, exif_time), text_tag(0x9291, camera.substr(20))})
-                    .bytes);
+                make_tiff({text_tag(0x010f, "Maker")}, camera_time_tags(camera)).bytes);
     const std::string copies = folder / "copies";
     const cli_result result = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
                                             "--format", "exif", "-o", copies, flight.observation});
@@ -398,15 +402,10 @@ TEST(GeotagCopiesRefused, APhotoThatCannotBeWrittenSafelyIsNamedAndTheOthersCopi
     plan.marks = 12;
     const made_flight flight = make_flight(folder.path(), plan);
     // DJI_0005.JPG again with its own time, its Exif segment too full for the GPS directory.
-    const std::string camera =
-        pos_time_text(flight.mark_times[4] + plan.camera_offset + std::chrono::milliseconds(3 + 5));
-    std::string exif_time = camera.substr(0, 19);
-    std::replace(exif_time.begin(), exif_time.end(), '/', ':');
-    const std::string full =
-        jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker")},
-                                 {text_tag(0x9003, exif_time), text_tag(0x9291, camera.substr(20))},
-                                 {false, 65400})
-                           .bytes);
+    const date_time camera =
+        flight.mark_times[4] + plan.camera_offset + std::chrono::milliseconds(3 + 5);
+    const std::string full = jpeg_with_exif(
+        make_tiff({text_tag(0x010f, "Maker")}, camera_time_tags(camera), {false, 65400}).bytes);
     write_bytes(flight.photos + "/DJI_0005.JPG", full);
     const std::string copies = folder / "copies";
     const cli_result result = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
@@ -443,14 +442,10 @@ namespace {
 // A photo of the flight's mark n with its own time, and an XMP segment holding the packet.
 std::string flight_photo_with_xmp(const made_flight& flight, const flight_plan& plan, int mark,
                                   const std::string& packet) {
-    const std::string camera = pos_time_text(flight.mark_times[std::size_t(mark - 1)] +
-                                             plan.camera_offset + std::chrono::milliseconds(3));
-    std::string exif_time = camera.substr(0, 19);
-    std::replace(exif_time.begin(), exif_time.end(), '/', ':');
+    const date_time camera = flight.mark_times[std::size_t(mark - 1)] + plan.camera_offset +
+                             std::chrono::milliseconds(3);
     std::string jpeg =
-        jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker")},
-                                 {text_tag(0x9003, exif_time), text_tag(0x9291, camera.substr(20))})
-                           .bytes);
+        jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker")}, camera_time_tags(camera)).bytes);
     const std::string name("http://ns.adobe.com/xap/1.0/\0", 29);
     const std::size_t length = 2 + name.size() + packet.size();
     std::string segment = "\xff\xe1";

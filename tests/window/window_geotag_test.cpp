@@ -46,6 +46,15 @@ void type_into(QLineEdit* field, const std::string& text) {
     QTest::keyClicks(field, QString::fromStdString(text));
 }
 
+// The example flight's observation file, its positions at the marks and its photos (as
+// "photos") in folder.
+void copy_example_flight(const fs::path& folder) {
+    const fs::path examples = fs::path(TESSIVANE_SOURCE_DIR) / "examples";
+    fs::copy_file(examples / "photo_flight.obs", folder / "photo_flight.obs");
+    fs::copy_file(examples / "photo_flight_events.pos", folder / "photo_flight_events.pos");
+    fs::copy(examples / "photo_flight_photos", folder / "photos");
+}
+
 } // namespace
 
 class window_geotag_test : public QObject {
@@ -96,10 +105,7 @@ class window_geotag_test : public QObject {
 
     void the_button_geotags_the_example_flight_beside_the_pos() {
         temp_folder folder;
-        const fs::path examples = fs::path(TESSIVANE_SOURCE_DIR) / "examples";
-        fs::copy_file(examples / "photo_flight.obs", folder / "photo_flight.obs");
-        fs::copy_file(examples / "photo_flight_events.pos", folder / "photo_flight_events.pos");
-        fs::copy(examples / "photo_flight_photos", folder / "photos");
+        copy_example_flight(folder.path());
 
         main_window window(program_folder());
         window.show();
@@ -150,10 +156,7 @@ class window_geotag_test : public QObject {
     // next step after the photo lines, and the geotag step's are what the user wants to read.
     void the_pane_shows_its_end_after_a_run_with_photos_and_after_geotag() {
         temp_folder folder;
-        const fs::path examples = fs::path(TESSIVANE_SOURCE_DIR) / "examples";
-        fs::copy_file(examples / "photo_flight.obs", folder / "photo_flight.obs");
-        fs::copy_file(examples / "photo_flight_events.pos", folder / "photo_flight_events.pos");
-        fs::copy(examples / "photo_flight_photos", folder / "photos");
+        copy_example_flight(folder.path());
         main_window window(program_folder());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
