@@ -16,6 +16,12 @@ struct photo_shot {
     date_time camera_time;           // the camera's clock, no time zone
     bool has_subseconds = false;     // without them the time is cut to the whole second
     std::optional<long long> number; // the digits that end the photo's name
+    // Which camera took the photo (its make, model and serial number, or its name's prefix):
+    // each camera's photos are matched on that camera's own clock. Empty: one camera.
+    std::string camera;
+    // Files of one shot (a JPEG and its raw file) share this name and their time: they are
+    // matched once and each gets the shot's mark. Empty: a shot of its own.
+    std::string shot;
 };
 
 // A camera time mark logged by the receiver.
