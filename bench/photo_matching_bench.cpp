@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         const date_time taken =
             floor<seconds>(trigger + clock + microseconds(std::llround(jitter_us(rng))));
         // One photo in 200 and one mark in 200 go missing, so both lists hold about as many.
-        if (one_in(rng) != 0) photos.push_back({taken, false, {}});
+        if (one_in(rng) != 0) photos.push_back({taken, false, {}, {}, {}});
         if (one_in(rng) != 0) marks.push_back({0, trigger, {}});
     }
     for (int s = 0; s < 5; ++s)

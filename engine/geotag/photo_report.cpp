@@ -107,7 +107,7 @@ photo_report match_photos_with_marks(std::vector<metadata::photo_time> photos,
         const metadata::photo_time& photo = report.photos[i];
         if (!photo.time) continue;
         report.readable.push_back(i);
-        shots.push_back({*photo.time, photo.has_subseconds, photo_number_of(photo.file_name)});
+        shots.push_back({*photo.time, photo.has_subseconds, photo_number_of(photo.file_name), {}, {}});
     }
     report.match = matching::match_photos(shots, report.marks);
     return report;

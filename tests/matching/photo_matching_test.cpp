@@ -123,7 +123,7 @@ flight make_flight(const flight_case& c, unsigned seed) {
             std::optional<long long> number;
             if (c.names == numbering::fitting) number = k + 1;
             if (c.names == numbering::off_by_one) number = k + 2;
-            f.photos.push_back({taken, c.subseconds, number});
+            f.photos.push_back({taken, c.subseconds, number, {}, {}});
             f.shot_of_photo.push_back(k);
         }
         if (listed(c.marks_lost, k, c.shots)) continue;
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<flight_case>& info) { return info.param.name; });
 
 TEST(MatchPhotos, NothingToPairWithSaysSo) {
-    const photo_shot photo{make_date_time(2024, 5, 7, 9, 0, 0, 0), true, {}};
+    const photo_shot photo{make_date_time(2024, 5, 7, 9, 0, 0, 0), true, {}, {}, {}};
     const photo_match_result no_marks = match_photos({photo, photo}, {});
     ASSERT_EQ(no_marks.photos.size(), 2u);
     EXPECT_EQ(no_marks.photos[1].photo, 1u);
@@ -321,7 +321,7 @@ TEST(MatchPhotos, NothingToPairWithSaysSo) {
 TEST(MatchPhotos, OnePhotoAmongSeveralMarksIsAmbiguous) {
     const date_time t = make_date_time(2024, 5, 7, 9, 0, 0, 0);
     const photo_match_result r =
-        match_photos({{t + seconds(3600), true, {}}},
+        match_photos({{t + seconds(3600), true, {}, {}, {}}},
                      {{1, t, {}}, {2, t + seconds(5), {}}, {3, t + seconds(9), {}}});
     EXPECT_EQ(r.photos[0].status, match_status::ambiguous);
 }
