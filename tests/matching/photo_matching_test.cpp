@@ -334,7 +334,7 @@ TEST(MatchPhotos, PhotoListOutOfOrderKeepsItsIndices) {
     for (int g : gaps) {
         // Sub-seconds that vary, so that they say when the photos were taken.
         const microseconds at = seconds(g) + milliseconds(37 * g);
-        photos.push_back({t + at + minutes(90), true, {}});
+        photos.push_back({t + at + minutes(90), true, {}, {}, {}});
         marks.push_back({int(marks.size()) + 1, t + at, {}});
     }
     std::reverse(photos.begin(), photos.end());
@@ -365,7 +365,7 @@ same_second_flight same_second(const std::vector<std::optional<long long>>& numb
     for (std::size_t k = 0; k < std::size(gaps_ms); ++k) {
         const date_time trigger = t + milliseconds(gaps_ms[k]);
         f.marks.push_back({int(k) + 1, trigger, {}});
-        f.photos.push_back({floor<seconds>(trigger + hours(2)), false, numbers[k]});
+        f.photos.push_back({floor<seconds>(trigger + hours(2)), false, numbers[k], {}, {}});
     }
     std::sort(f.photos.begin(), f.photos.end(),
               [](const photo_shot& a, const photo_shot& b) { return a.number < b.number; });
