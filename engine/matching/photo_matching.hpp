@@ -60,6 +60,16 @@ struct mark_match_row {
     match_status status = match_status::no_photo;
 };
 
+// One camera of a folder that holds several, matched on its own clock.
+struct camera_clock {
+    std::string camera;
+    std::size_t photos = 0; // its files
+    std::size_t matched = 0;
+    bool offset_found = false;
+    std::chrono::microseconds clock_offset{};
+    std::chrono::microseconds clock_rate_per_hour{};
+};
+
 struct match_summary {
     bool offset_found = false;
     bool by_photo_number = false; // the MRK photo numbers made the pairs
@@ -75,6 +85,9 @@ struct match_summary {
     std::size_t double_marks = 0;
     std::size_t ambiguous_marks = 0;
     std::vector<std::string> notes; // one line each, for the user
+    // Where the photos came from several cameras, each one's clock (the figures above are those
+    // of the camera with the most photos); empty for one camera.
+    std::vector<camera_clock> cameras;
 };
 
 struct photo_match_result {
@@ -85,7 +98,8 @@ struct photo_match_result {
 
 // Finds the camera clock's offset from GPS time and pairs the photos with the marks in time order,
 // allowing photos without a mark, marks without a photo and double marks anywhere; rows the data
-// cannot decide are marked ambiguous.
+// cannot decide are marked ambiguous. Files of one shot are matched once; each camera's photos on
+// that camera's clock, a mark taking at most one photo of each camera.
 photo_match_result match_photos(const std::vector<photo_shot>& photos,
                                 const std::vector<camera_mark>& marks);
 

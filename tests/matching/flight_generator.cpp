@@ -66,30 +66,38 @@ flight make_flight(const flight_spec& spec) {
         shots.push_back(
             {t, !rng.percent(spec.photos_lost_percent), !rng.percent(spec.marks_lost_percent)});
     }
-    const auto camera_time = [&](date_time gps) {
-        const double hours_since = duration<double, std::ratio<3600>>(gps - take_off).count();
-        const microseconds drift(std::llround(spec.drift_seconds_per_hour * hours_since * 1e6));
-        return gps + spec.clock + drift + rng.either_way(spec.shutter_jitter);
-    };
     flight f;
     std::vector<std::pair<tessivane::matching::photo_shot, int>> photos;
-    const auto add_photo = [&](date_time gps, int shot_index, long long number) {
-        const date_time exact = camera_time(gps);
+    // Further cameras of a rig draw from streams of their own: the first camera's flight stays
+    // the flight of a single camera.
+    random_numbers rig_rng(spec.seed ^ 0x5bd1e995ULL);
+    microseconds clock = spec.clock;
+    std::string camera_name = spec.cameras > 1 ? "CAM0_" : "";
+    const auto camera_time = [&](date_time gps, random_numbers& r) {
+        const double hours_since = duration<double, std::ratio<3600>>(gps - take_off).count();
+        const microseconds drift(std::llround(spec.drift_seconds_per_hour * hours_since * 1e6));
+        return gps + clock + drift + r.either_way(spec.shutter_jitter);
+    };
+    const auto add_photo = [&](date_time gps, int shot_index, long long number, random_numbers& r) {
+        const date_time exact = camera_time(gps, r);
         tessivane::matching::photo_shot p;
         p.has_subseconds = spec.camera != subseconds::none;
         p.camera_time =
             spec.camera == subseconds::real ? floor<milliseconds>(exact) : floor<seconds>(exact);
         if (spec.numbered) p.number = number % 10000;
+        p.camera = camera_name;
+        p.shot = camera_name + std::to_string(number);
         photos.emplace_back(p, shot_index);
+        if (spec.raw_files) photos.emplace_back(p, shot_index);
     };
     long long number = spec.first_number;
     for (int g = 0; g < spec.ground_before; ++g)
-        add_photo(take_off - minutes(6) + seconds(9 * g), no_shot, number++);
+        add_photo(take_off - minutes(6) + seconds(9 * g), no_shot, number++, rng);
     std::vector<logged_mark> logged;
     int bounces_left = 0;
     for (int k = 0; k < spec.shots; ++k) {
         const shot& s = shots[std::size_t(k)];
-        if (s.photo_kept) add_photo(s.trigger, k, number);
+        if (s.photo_kept) add_photo(s.trigger, k, number, rng);
         ++number; // a photo not saved leaves its number unused
         if (!s.mark_kept) continue;
         logged.push_back({s.trigger, k, false});
@@ -102,9 +110,21 @@ flight make_flight(const flight_spec& spec) {
         }
     }
     for (int g = 0; g < spec.ground_after; ++g)
-        add_photo(shots.back().trigger + minutes(4) + seconds(11 * g), no_shot, number++);
+        add_photo(shots.back().trigger + minutes(4) + seconds(11 * g), no_shot, number++, rng);
     for (int o = 0; o < spec.other_flight; ++o)
-        add_photo(shots.back().trigger + hours(2) + spec.interval * o, no_shot, number++);
+        add_photo(shots.back().trigger + hours(2) + spec.interval * o, no_shot, number++, rng);
+    for (int c = 1; c < spec.cameras; ++c) {
+        // Each camera set by hand: minutes to hours off, any fraction of a second.
+        clock = spec.clock + minutes(rig_rng.between(-180, 180)) +
+                microseconds(rig_rng.between(0, 999'999));
+        camera_name = "CAM" + std::to_string(c) + "_";
+        long long own_number = rig_rng.between(1, 5000);
+        for (int k = 0; k < spec.shots; ++k) {
+            if (!rig_rng.percent(spec.photos_lost_percent))
+                add_photo(shots[std::size_t(k)].trigger, k, own_number, rig_rng);
+            ++own_number;
+        }
+    }
     for (int m = 0; m < spec.test_marks; ++m)
         logged.push_back({take_off - minutes(5) + seconds(7 * m), no_shot, false});
     std::sort(logged.begin(), logged.end(),

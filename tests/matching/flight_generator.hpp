@@ -38,6 +38,8 @@ struct flight_spec {
     int other_flight = 0;                    // photos of a second flight, two hours later, no marks
     double drift_seconds_per_hour = 0;       // the camera clock's rate against GPS time
     microseconds clock{};                    // camera time minus GPS time at take-off
+    bool raw_files = false; // every photo saved twice: a JPEG and a raw file of one shot
+    int cameras = 1;        // a rig: each camera its own clock, losses and name, one trigger
 };
 
 constexpr int no_shot = -1;
