@@ -7,6 +7,7 @@
 //        SHOW_WRONG=1 photo_scenarios ...          also lists every wrong pair on stderr, with
 //                                                  the flight's every setting
 //        ONLY=FLIGHT_SEED photo_scenarios ...      runs only the flight of that seed
+//        NO_JUDGE=1 photo_scenarios ...            leaves the judge out (many flights, fast)
 //        PER_CASE=1 photo_scenarios ...            also prints each judged flight's decided
 //                                                  photos left unresolved, with its settings
 
@@ -31,6 +32,7 @@ struct kind {
     const char* name;
     void (*shape)(flight_spec&, std::mt19937_64&);
     bool judged; // small enough for the brute-force judge
+    bool twin = false; // also matched as one file per shot and one camera, for comparison
 };
 
 long long pick(std::mt19937_64& rng, long long low, long long high) {
@@ -119,6 +121,55 @@ void large_flight(flight_spec& s, std::mt19937_64& rng) {
     s.strip_length = int(pick(rng, 10, 40));
 }
 
+void nothing_lost(flight_spec& s, std::mt19937_64& rng) {
+    whole_seconds(s, rng);
+    s.photos_lost_percent = 0;
+    s.marks_lost_percent = 0;
+}
+
+void straight_lines(flight_spec& s, std::mt19937_64& rng) {
+    nothing_lost(s, rng);
+    const int intervals[] = {1200, 1500, 2000, 2500, 3000};
+    s.interval = milliseconds(intervals[pick(rng, 0, 4)]);
+    s.strip_length = 0;
+}
+
+void turns_slow(flight_spec& s, std::mt19937_64& rng) {
+    nothing_lost(s, rng);
+    const int intervals[] = {1200, 1500, 2000, 2300, 2600, 3000};
+    s.interval = milliseconds(intervals[pick(rng, 0, 5)]);
+    s.strip_length = int(pick(rng, 8, 30));
+}
+
+void turns_one_second(flight_spec& s, std::mt19937_64& rng) {
+    nothing_lost(s, rng);
+    s.interval = milliseconds(1000);
+    s.strip_length = int(pick(rng, 8, 30));
+}
+
+void nothing_lost_bursts(flight_spec& s, std::mt19937_64& rng) {
+    turns_slow(s, rng);
+    s.bursts = int(pick(rng, 1, 4));
+}
+
+void raw_and_jpeg(flight_spec& s, std::mt19937_64& rng) {
+    whole_seconds(s, rng);
+    if (pick(rng, 0, 2) == 0) {
+        s.camera = subseconds::real;
+        s.shutter_jitter = milliseconds(pick(rng, 0, 2));
+    }
+    s.raw_files = true;
+}
+
+void camera_rig(flight_spec& s, std::mt19937_64& rng) {
+    whole_seconds(s, rng);
+    if (pick(rng, 0, 2) == 0) {
+        s.camera = subseconds::real;
+        s.shutter_jitter = milliseconds(pick(rng, 0, 2));
+    }
+    s.cameras = int(pick(rng, 2, 5));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,14 +183,21 @@ int main(int argc, char** argv) {
         {"sub-seconds, constant sub-seconds", subsecond_camera, true},
         {"drift -2..+2 s/h, 600-2000 photos", drifting_clock, false},
         {"5,000-10,000 photos", large_flight, false},
+        {"nothing lost, straight lines, 1.2-3 s", straight_lines, true},
+        {"nothing lost, turns, 1.2-3 s", turns_slow, true},
+        {"nothing lost, turns, 1.0 s", turns_one_second, true},
+        {"nothing lost, bursts, 1.2-3 s", nothing_lost_bursts, true},
+        {"RAW+JPEG: two files a shot", raw_and_jpeg, false, true},
+        {"rigs of 2-5 cameras, one folder", camera_rig, false, true},
     };
-    std::printf("| flights | cases | photos | wrong pairs | unresolved (of photos with a mark) "
-                "| unresolved (of photos the data decide) | time per case |\n"
-                "|---|---|---|---|---|---|---|\n");
+    std::printf("| flights | cases | photos | wrong pairs | matched (of photos with a mark) "
+                "| unresolved (of photos the data decide) | one file a shot, one camera "
+                "| time per case |\n"
+                "|---|---|---|---|---|---|---|---|\n");
     for (const kind& k : kinds) {
         const int runs = k.judged ? cases : std::max(1, cases / 4);
         std::size_t photos = 0, wrong = 0, with_mark = 0, unresolved = 0, decided = 0,
-                    decided_left = 0;
+                    decided_left = 0, twin_with_mark = 0, twin_unresolved = 0;
         double seconds_spent = 0;
         for (int c = 0; c < runs; ++c) {
             flight_spec spec;
@@ -171,11 +229,23 @@ int main(int argc, char** argv) {
                                 ? ", its second trigger"
                                 : "");
             }
+            if (k.twin) {
+                flight_spec single = spec;
+                single.raw_files = false;
+                single.cameras = 1;
+                const flight g = make_flight(single);
+                const tally u = count_against_truth(g, matching::match_photos(g.photos, g.marks));
+                wrong += u.wrong;
+                // Every camera of the rig flies the one flight: the single camera's share stands
+                // for each of them.
+                twin_with_mark += u.with_mark;
+                twin_unresolved += u.unresolved;
+            }
             photos += t.photos;
             wrong += t.wrong;
             with_mark += t.with_mark;
             unresolved += t.unresolved;
-            if (!k.judged) continue;
+            if (!k.judged || std::getenv("NO_JUDGE")) continue;
             std::vector<long long> order_key;
             for (std::size_t p = 0; p < f.photos.size(); ++p)
                 order_key.push_back(spec.numbered ? f.shot_of_photo[p] : 0);
@@ -212,9 +282,16 @@ int main(int argc, char** argv) {
             std::snprintf(judged_text, sizeof judged_text, "%.2f %% (%zu of %zu)",
                           decided ? 100.0 * double(decided_left) / double(decided) : 0.0,
                           decided_left, decided);
-        std::printf("| %s | %d | %zu | %zu | %.1f %% | %s | %.0f ms |\n", k.name, runs, photos,
-                    wrong, with_mark ? 100.0 * double(unresolved) / double(with_mark) : 0.0,
-                    judged_text, 1000.0 * seconds_spent / runs);
+        char twin_text[32] = "-";
+        if (k.twin)
+            std::snprintf(twin_text, sizeof twin_text, "%.1f %%",
+                          twin_with_mark ? 100.0 - 100.0 * double(twin_unresolved) /
+                                                       double(twin_with_mark)
+                                         : 100.0);
+        std::printf("| %s | %d | %zu | %zu | %.1f %% | %s | %s | %.0f ms |\n", k.name, runs, photos,
+                    wrong,
+                    with_mark ? 100.0 - 100.0 * double(unresolved) / double(with_mark) : 100.0,
+                    judged_text, twin_text, 1000.0 * seconds_spent / runs);
     }
     return 0;
 }

@@ -21,6 +21,7 @@ search_space space_for(const std::vector<dated_photo>& photos, const mark_times&
     for (const dated_photo& p : photos) {
         s.photo_start.push_back((p.time - origin).count());
         s.photo_width.push_back(p.whole_second ? one_second : 0);
+        s.after_missing_number.push_back(p.after_missing_number);
     }
     for (date_time m : marks) {
         const long long since = (m - origin).count();
@@ -66,6 +67,23 @@ pairing_extent extent_of(const std::vector<long long>& choice) {
     return e;
 }
 
+loss_evidence evidence_of_loss(const pairing_extent& e, const search_space& space) {
+    if (e.pairs == 0) return {};
+    // Photo numbers the camera skipped are photos lost, whatever the pairing makes of them.
+    std::size_t skipped = 0;
+    for (std::size_t p = e.first + 1; p <= e.last; ++p)
+        skipped += space.after_missing_number[p];
+    // Losses of either kind are taken as a sign of both: a pairing a shot off trades one kind
+    // for the other, so the best pairing may show all of them as one kind. Half a loss is
+    // assumed where none is seen: the flight is only so long.
+    const double photo_span = double(e.photo_span()), mark_span = double(e.mark_span());
+    const double lost = photo_span - double(e.pairs) +
+                        std::max(mark_span - double(e.pairs), double(skipped));
+    const double rate = (lost + 0.5) / (photo_span + mark_span);
+    const double here = rate * rate;
+    return {here, 2 * here * std::min(photo_span, mark_span)};
+}
+
 // How many pairs short of the best a rival may be. Where photos and triggers are lost, a pairing
 // one shot off can make pairs the truth does not, one for each lost photo next to a lost trigger;
 // whole seconds take in the neighbour's mark near their edges, and sub-seconds cannot tell a
@@ -75,8 +93,14 @@ pairing_extent extent_of(const std::vector<long long>& choice) {
 // Whole seconds wider than the time between shots hold two marks along whole stretches, where a
 // lost photo and a lost trigger several shots apart let a pairing a shot off between them gain a
 // pair: two pairs at least.
-std::size_t rival_slack(const clock_try& t, bool whole_seconds, bool crowded_seconds) {
+std::size_t rival_slack(clock_try& t, bool whole_seconds, bool crowded_seconds) {
     const pairing_extent e = extent_of(one_best_pairing(t.space, middle_offset(t)));
+    t.losses = evidence_of_loss(e, t.space);
+    // A rival needs a photo without a trigger and a trigger without a photo more than the best
+    // pairing for each pair it is short: where the flight shows no such losses, it is no rival.
+    if (t.losses.both_at_one_place < believed_at_one_place &&
+        !(crowded_seconds && t.losses.both_anywhere >= believed_anywhere))
+        return 0;
     const std::size_t pairs = e.pairs;
     if (pairs == 0) return whole_seconds ? 1 : 0;
     const std::size_t shots = e.photo_span() + e.mark_span();
@@ -112,7 +136,7 @@ long long first_subsecond_tolerance(const mark_times& marks) {
 
 clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& marks, long long rate,
                     long long tolerance, bool crowded_seconds) {
-    clock_try t{rate, space_for(photos, marks, rate, tolerance), {}};
+    clock_try t{rate, space_for(photos, marks, rate, tolerance), {}, {}};
     const bool all_whole = std::all_of(t.space.photo_width.begin(), t.space.photo_width.end(),
                                        [](long long w) { return w > 0; });
     const std::size_t first_slack = all_whole ? 1 : 0;
@@ -120,6 +144,7 @@ clock_try try_clock(const std::vector<dated_photo>& photos, const mark_times& ma
     if (t.found.offsets.empty()) return t;
     const std::size_t slack = rival_slack(t, all_whole, crowded_seconds);
     if (slack > first_slack) t.found = search_offsets(t.space, largest_offset, slack);
+    if (slack == 0) t.found.near_offsets.clear();
     return t;
 }
 

@@ -22,10 +22,24 @@ constexpr long long whole_second_tolerance = 80'000;
 // How far a mark may lie from a photo with sub-seconds before the residuals are known.
 long long first_subsecond_tolerance(const mark_times& marks);
 
+// What one best pairing shows of lost photos and lost triggers, from its first pair to its last.
+// A rival pairing a pair short of it needs one more photo without a trigger and one more trigger
+// without a photo than it does, both at places of the rival's choosing.
+struct loss_evidence {
+    double both_at_one_place = 1; // the chance of a lost trigger beside a lost photo at one place
+    double both_anywhere = 1;     // how many such pairs of losses the flight may hide
+};
+
+// A rival needing both losses at one place is believed above this chance...
+constexpr double believed_at_one_place = 1e-3;
+// ... and a pairing that trades them anywhere (where seconds hold two marks) above this many.
+constexpr double believed_anywhere = 0.02;
+
 struct clock_try {
     long long rate = 0;
     search_space space;
     best_offsets found;
+    loss_evidence losses;
 };
 
 // The best offsets of the photos against the marks under one rate, with the rivals' slack that

@@ -14,6 +14,7 @@ using std::chrono::microseconds;
 struct dated_photo {
     date_time time;
     bool whole_second = false;
+    bool after_missing_number = false; // the numbering runs with time and skips one before it
 };
 
 // Photo time minus (mark time + offset); for a whole-second photo only how far the shifted mark

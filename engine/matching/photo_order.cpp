@@ -117,6 +117,7 @@ ordered_photos order_photos(const std::vector<photo_shot>& photos) {
             const bool wrapped = (*numbers)[order[k]] - *read[order[k]].number !=
                                  (*numbers)[order[k - 1]] - *read[order[k - 1]].number;
             out.after_missing_number[k] = step > (wrapped ? 2 : 1);
+            out.photos[k].after_missing_number = out.after_missing_number[k];
         }
         return out;
     }

@@ -12,6 +12,7 @@ struct search_space {
     std::vector<long long> photo_start; // the photo's time; for whole seconds the second's start
     std::vector<long long> photo_width; // one second for whole-second photos, else zero
     std::vector<long long> mark;        // the marks' times with the clock's rate applied
+    std::vector<bool> after_missing_number; // a photo number is missing right before the photo's
     long long tolerance = 0;
 };
 

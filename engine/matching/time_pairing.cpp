@@ -55,6 +55,10 @@ struct pairing_setup {
     long long tolerance = 0;
     long long usual_gap = 0;
     bool crowded_seconds = false;
+    // Whether the flight shows losses enough that a pairing may trade a lost photo and a lost
+    // trigger for a pair the truth does not make: where it does not, no such rival is kept.
+    bool trades_believed = true;
+    bool crowded_rivals() const { return crowded_seconds && trades_believed; }
 };
 
 pairing_setup setup_for(const std::vector<dated_photo>& photos, const mark_times& marks) {
@@ -142,7 +146,7 @@ clock_tries clocks_near(const std::vector<dated_photo>& photos, const mark_times
     // Rates a pair short of the most are rivals, as offsets are: the rate is known only so well.
     // Where seconds hold two marks and the clock drifts by more than half a second an hour,
     // rates as short as trades of lost photos for lost triggers allow.
-    const std::size_t rate_slack = crowded_seconds && std::abs(chosen.rate) > one_second / 2
+    const std::size_t rate_slack = setup.crowded_rivals() && std::abs(chosen.rate) > one_second / 2
                                        ? std::max<std::size_t>(1, crowded_trade(chosen))
                                        : 1;
     std::vector<clock_try> near_rates;
@@ -170,7 +174,7 @@ pairing_fates fates_of(const clock_tries& clocks, const pairing_setup& setup,
     for (const clock_try& t : tries) {
         too_many = too_many || t.found.too_many;
         for (long long offset : undominated(t.space, t.found.offsets))
-            add_fates_at(t.space, offset, setup.crowded_seconds, fates);
+            add_fates_at(t.space, offset, setup.crowded_rivals(), fates);
     }
     for (const clock_try& t : tries) {
         // Near offsets within a quarter second of a best one are the same clock.
@@ -196,7 +200,7 @@ pairing_fates fates_of(const clock_tries& clocks, const pairing_setup& setup,
     // two marks, a pairing may trade a lost photo and a lost trigger several shots apart for a
     // pair the truth does not make. So offsets up to half a second from a best one are rivals
     // while they pair no fewer than such trades allow.
-    if (setup.crowded_seconds)
+    if (setup.crowded_rivals())
         for (const std::vector<clock_try>* group : {&tries, &clocks.near_rates})
             for (const clock_try& t : *group) {
                 const std::size_t trade = crowded_trade(t);
@@ -257,7 +261,8 @@ time_pairing decided_pairing(const std::vector<dated_photo>& photos,
             choice[p] = fate.mark;
     }
     if (too_many) result.mark_doubt.assign(marks.size(), true);
-    if (setup.usual_gap > 0) doubt_beside_gaps(chosen, setup.usual_gap, choice, result);
+    if (setup.usual_gap > 0 && setup.trades_believed)
+        doubt_beside_gaps(chosen, setup.usual_gap, choice, result);
     doubt_ties(tie_group, choice, result);
     std::vector<std::pair<std::size_t, std::size_t>> decided;
     for (std::size_t p = 0; p < photos.size(); ++p)
@@ -285,7 +290,10 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     clock_try chosen = try_clock(photos, marks, 0, setup.tolerance, setup.crowded_seconds);
     if (chosen.found.pairs == 0) return {};
     chosen = clock_with_rate(photos, marks, std::move(chosen), setup);
-    const clock_tries clocks = clocks_near(photos, marks, chosen, setup);
+    setup.trades_believed = chosen.losses.both_anywhere >= believed_anywhere;
+    clock_tries clocks = clocks_near(photos, marks, chosen, setup);
+    if (chosen.losses.both_at_one_place < believed_at_one_place && !setup.crowded_rivals())
+        clocks.near_rates.clear();
     bool too_many = false;
     const pairing_fates fates = fates_of(clocks, setup, photos.size(), too_many);
     return decided_pairing(photos, tie_group, marks, chosen, setup, clocks.most, fates, too_many);
