@@ -31,7 +31,7 @@ namespace {
 struct kind {
     const char* name;
     void (*shape)(flight_spec&, std::mt19937_64&);
-    bool judged; // small enough for the brute-force judge
+    bool judged;       // small enough for the brute-force judge
     bool twin = false; // also matched as one file per shot and one camera, for comparison
 };
 
@@ -285,9 +285,9 @@ int main(int argc, char** argv) {
         char twin_text[32] = "-";
         if (k.twin)
             std::snprintf(twin_text, sizeof twin_text, "%.1f %%",
-                          twin_with_mark ? 100.0 - 100.0 * double(twin_unresolved) /
-                                                       double(twin_with_mark)
-                                         : 100.0);
+                          twin_with_mark
+                              ? 100.0 - 100.0 * double(twin_unresolved) / double(twin_with_mark)
+                              : 100.0);
         std::printf("| %s | %d | %zu | %zu | %.1f %% | %s | %s | %.0f ms |\n", k.name, runs, photos,
                     wrong,
                     with_mark ? 100.0 - 100.0 * double(unresolved) / double(with_mark) : 100.0,

@@ -62,13 +62,14 @@ std::string rate_text(microseconds per_hour) {
 
 // What a row says beyond its status: which tag gave the time, why there is none, or why it is
 // not decided.
-std::string photo_note(const metadata::photo_time& photo, matching::match_status status) {
+std::string photo_note(const metadata::photo_time& photo, const matching::photo_match_row* row) {
     if (!photo.time) return photo.problem;
     std::string note;
     if (photo.tag != "DateTimeOriginal") note = "time from " + photo.tag;
-    if (status == matching::match_status::ambiguous)
+    if (row && row->status == matching::match_status::ambiguous)
         note += std::string(note.empty() ? "" : "; ") +
-                "another pairing fits as well: check this photo by hand";
+                (row->why.empty() ? "another pairing fits as well" : row->why) +
+                ": check this photo by hand";
     return note;
 }
 
@@ -107,7 +108,8 @@ photo_report match_photos_with_marks(std::vector<metadata::photo_time> photos,
         const metadata::photo_time& photo = report.photos[i];
         if (!photo.time) continue;
         report.readable.push_back(i);
-        shots.push_back({*photo.time, photo.has_subseconds, photo_number_of(photo.file_name), {}, {}});
+        shots.push_back(
+            {*photo.time, photo.has_subseconds, photo_number_of(photo.file_name), {}, {}});
     }
     report.match = matching::match_photos(shots, report.marks);
     return report;
@@ -128,7 +130,7 @@ std::string photo_table_text(const photo_report& report) {
                                        : "") +
                 ',' + (row && row->residual ? residual_seconds_text(*row->residual) : "") + ',' +
                 std::string(matching::match_status_text(status)) + ',' +
-                csv_field(photo_note(photo, status)) + '\n';
+                csv_field(photo_note(photo, row)) + '\n';
     }
     for (const matching::mark_match_row& mark : report.match.marks)
         text += ",," + std::to_string(mark.mark) + ',' +
@@ -184,7 +186,7 @@ std::vector<std::string> photo_status_lines(const photo_report& report) {
         if (status == matching::match_status::matched) continue;
         lines[i] = "photo " + report.photos[i].file_name + ": " +
                    std::string(matching::match_status_text(status));
-        if (const std::string note = photo_note(report.photos[i], status); !note.empty())
+        if (const std::string note = photo_note(report.photos[i], row_of[i]); !note.empty())
             lines[i] += " (" + note + ")";
     }
     return lines;

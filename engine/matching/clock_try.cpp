@@ -68,20 +68,12 @@ pairing_extent extent_of(const std::vector<long long>& choice) {
 }
 
 loss_evidence evidence_of_loss(const pairing_extent& e, const search_space& space) {
-    if (e.pairs == 0) return {};
+    if (e.pairs == 0) return {1, 1};
     // Photo numbers the camera skipped are photos lost, whatever the pairing makes of them.
     std::size_t skipped = 0;
     for (std::size_t p = e.first + 1; p <= e.last; ++p)
         skipped += space.after_missing_number[p];
-    // Losses of either kind are taken as a sign of both: a pairing a shot off trades one kind
-    // for the other, so the best pairing may show all of them as one kind. Half a loss is
-    // assumed where none is seen: the flight is only so long.
-    const double photo_span = double(e.photo_span()), mark_span = double(e.mark_span());
-    const double lost = photo_span - double(e.pairs) +
-                        std::max(mark_span - double(e.pairs), double(skipped));
-    const double rate = (lost + 0.5) / (photo_span + mark_span);
-    const double here = rate * rate;
-    return {here, 2 * here * std::min(photo_span, mark_span)};
+    return {std::max(e.mark_span() - e.pairs, skipped), e.photo_span() - e.pairs};
 }
 
 // How many pairs short of the best a rival may be. Where photos and triggers are lost, a pairing
@@ -98,9 +90,7 @@ std::size_t rival_slack(clock_try& t, bool whole_seconds, bool crowded_seconds) 
     t.losses = evidence_of_loss(e, t.space);
     // A rival needs a photo without a trigger and a trigger without a photo more than the best
     // pairing for each pair it is short: where the flight shows no such losses, it is no rival.
-    if (t.losses.both_at_one_place < believed_at_one_place &&
-        !(crowded_seconds && t.losses.both_anywhere >= believed_anywhere))
-        return 0;
+    if (!t.losses.any()) return 0;
     const std::size_t pairs = e.pairs;
     if (pairs == 0) return whole_seconds ? 1 : 0;
     const std::size_t shots = e.photo_span() + e.mark_span();

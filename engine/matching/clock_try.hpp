@@ -24,16 +24,14 @@ long long first_subsecond_tolerance(const mark_times& marks);
 
 // What one best pairing shows of lost photos and lost triggers, from its first pair to its last.
 // A rival pairing a pair short of it needs one more photo without a trigger and one more trigger
-// without a photo than it does, both at places of the rival's choosing.
+// without a photo than it does: two losses at places of the rival's choosing.
 struct loss_evidence {
-    double both_at_one_place = 1; // the chance of a lost trigger beside a lost photo at one place
-    double both_anywhere = 1;     // how many such pairs of losses the flight may hide
+    std::size_t photos = 0;   // marks without a photo, or photo numbers the camera skipped
+    std::size_t triggers = 0; // photos without a mark
+    // Where the best pairing explains every photo and mark, the flight gives no sign of the
+    // losses a rival needs, and no rival is believed.
+    bool any() const { return photos + triggers > 0; }
 };
-
-// A rival needing both losses at one place is believed above this chance...
-constexpr double believed_at_one_place = 1e-3;
-// ... and a pairing that trades them anywhere (where seconds hold two marks) above this many.
-constexpr double believed_anywhere = 0.02;
 
 struct clock_try {
     long long rate = 0;

@@ -12,6 +12,7 @@ using namespace std::chrono;
 struct doubts {
     std::vector<bool> photo;
     std::vector<bool> mark;
+    std::vector<doubt_reason> why;
 };
 
 // Rows on which a rival pairing disagrees with the best one.
@@ -21,6 +22,8 @@ void doubt_where_rivals_differ(const pairing_plan& best, const std::vector<pairi
         for (std::size_t p = 0; p < best.choice.size(); ++p) {
             if (fixed_photo[p] || rival.choice[p] == best.choice[p]) continue;
             d.photo[p] = true;
+            d.why[p].what = doubt_reason::kind::rival_offset;
+            d.why[p].offset = (rival.offset - best.offset).count();
             if (rival.choice[p]) d.mark[*rival.choice[p]] = true;
             if (best.choice[p]) d.mark[*best.choice[p]] = true;
         }
@@ -44,6 +47,7 @@ void doubt_close_marks(const sorted_photos_and_marks& in, const pairing_plan& be
             if (photo_of_mark[m]) continue;
             const microseconds other = abs(photo_residual(in.photos[p], in.marks[m], best.offset));
             if (other - own > margin) continue;
+            if (!d.photo[p]) d.why[p].what = doubt_reason::kind::free_mark;
             d.photo[p] = true;
             d.mark[m] = true;
         }
@@ -100,16 +104,19 @@ photo_match_result match_rows(const sorted_photos_and_marks& in, const pairing_p
     std::vector<std::optional<std::size_t>> photo_of_mark(in.marks.size());
     for (std::size_t p = 0; p < best.choice.size(); ++p)
         if (best.choice[p]) photo_of_mark[*best.choice[p]] = p;
-    doubts d{std::vector<bool>(in.photos.size()), std::vector<bool>(in.marks.size())};
+    doubts d{std::vector<bool>(in.photos.size()), std::vector<bool>(in.marks.size()),
+             std::vector<doubt_reason>(in.photos.size())};
     doubt_where_rivals_differ(best, rivals, fixed_photo, d);
     doubt_close_marks(in, best, photo_of_mark, fixed_photo, tolerance, d);
-    return rows_from_doubts(in, in.marks, best, d.photo, d.mark);
+    return rows_from_doubts(in, in.marks, best, d.photo, d.mark, d.why, {});
 }
 
 photo_match_result rows_from_doubts(const sorted_photos_and_marks& in,
                                     const mark_times& clock_marks, const pairing_plan& best,
                                     const std::vector<bool>& photo_doubt,
-                                    const std::vector<bool>& mark_doubt) {
+                                    const std::vector<bool>& mark_doubt,
+                                    const std::vector<doubt_reason>& photo_why,
+                                    const shown_losses& losses) {
     std::vector<std::optional<std::size_t>> photo_of_mark(in.marks.size());
     for (std::size_t p = 0; p < best.choice.size(); ++p)
         if (best.choice[p]) photo_of_mark[*best.choice[p]] = p;
@@ -121,6 +128,7 @@ photo_match_result rows_from_doubts(const sorted_photos_and_marks& in,
         photo_match_row& row = result.photos[in.photo_index[p]];
         row.photo = in.photo_index[p];
         row.status = photo_doubt[p] ? match_status::ambiguous : match_status::no_mark;
+        if (photo_doubt[p]) row.why = doubt_text(photo_why[p], losses);
         if (!best.choice[p]) continue;
         const std::size_t m = *best.choice[p];
         row.mark = in.mark_numbers[m];

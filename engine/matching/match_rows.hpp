@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doubt_reason.hpp"
 #include "mark_pairing.hpp"
 #include "photo_matching.hpp"
 
@@ -36,12 +37,15 @@ photo_match_result match_rows(const sorted_photos_and_marks& input, const pairin
                               const std::vector<pairing_plan>& rivals,
                               const std::vector<bool>& fixed_photo, microseconds tolerance);
 
-// The rows and counts of a pairing whose doubted rows are known; residuals are taken against the
-// marks as the camera clock reads them (clock_marks), less the offset.
+// The rows and counts of a pairing whose doubted rows are known, each doubted photo with its
+// reason; residuals are taken against the marks as the camera clock reads them (clock_marks),
+// less the offset.
 photo_match_result rows_from_doubts(const sorted_photos_and_marks& input,
                                     const mark_times& clock_marks, const pairing_plan& best,
                                     const std::vector<bool>& photo_doubt,
-                                    const std::vector<bool>& mark_doubt);
+                                    const std::vector<bool>& mark_doubt,
+                                    const std::vector<doubt_reason>& photo_why,
+                                    const shown_losses& losses);
 
 // A clock offset as "+1 h 59 min 42.005 s", the way every clock offset is shown.
 std::string offset_text(microseconds offset);

@@ -86,6 +86,7 @@ void doubt_after_lost_photos(const ordered_photos& ordered, const mark_times& ma
             by_time.photo_doubt[p])
             continue;
         by_time.photo_doubt[p] = true;
+        by_time.photo_why[p].what = doubt_reason::kind::after_skipped;
         by_time.mark_doubt[*mark] = true;
     }
 }
@@ -103,9 +104,11 @@ photo_match_result unpaired_rows(const sorted_photos_and_marks& in, std::string 
     return result;
 }
 
-// What the user is told about the rows the data do not decide.
+// What the user is told about the rows the data do not decide: how many, and why, the most
+// common reasons first.
 std::vector<std::string> ambiguity_notes(const std::vector<microseconds>& offsets,
-                                         const match_summary& summary) {
+                                         const photo_match_result& result) {
+    const match_summary& summary = result.summary;
     std::vector<std::string> notes;
     if (summary.ambiguous_photos + summary.ambiguous_marks == 0) return notes;
     if (offsets.size() > 1) {
@@ -118,7 +121,31 @@ std::vector<std::string> ambiguity_notes(const std::vector<microseconds>& offset
     }
     notes.push_back(std::to_string(summary.ambiguous_photos) + " photos and " +
                     std::to_string(summary.ambiguous_marks) +
-                    " marks are ambiguous: another pairing fits them as well; they are not placed");
+                    " marks are ambiguous; they are not placed:");
+    std::vector<std::pair<std::string, std::size_t>> reasons;
+    for (const photo_match_row& row : result.photos) {
+        if (row.status != match_status::ambiguous) continue;
+        auto same = std::find_if(reasons.begin(), reasons.end(),
+                                 [&](const auto& r) { return r.first == row.why; });
+        if (same == reasons.end())
+            reasons.emplace_back(row.why, 1);
+        else
+            ++same->second;
+    }
+    std::stable_sort(reasons.begin(), reasons.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    constexpr std::size_t shown = 6;
+    std::size_t others = 0;
+    for (std::size_t k = 0; k < reasons.size(); ++k)
+        if (k < shown)
+            notes.push_back("  " + std::to_string(reasons[k].second) +
+                            " ambiguous: " + reasons[k].first);
+        else
+            others += reasons[k].second;
+    if (others > 0)
+        notes.push_back("  " + std::to_string(others) +
+                        " ambiguous for other reasons (see the "
+                        "photo table)");
     return notes;
 }
 
@@ -172,7 +199,7 @@ photo_match_result match_on_one_clock(const std::vector<photo_shot>& photos,
                 notes.push_back(std::to_string(numbers.numbered - numbers.agreeing) +
                                 " MRK photo numbers disagree with the photo times; those photos "
                                 "were paired by time");
-            for (std::string& note : ambiguity_notes({plan.offset}, result.summary))
+            for (std::string& note : ambiguity_notes({plan.offset}, result))
                 notes.push_back(std::move(note));
             result.summary.notes = notes;
             return result;
@@ -185,15 +212,16 @@ photo_match_result match_on_one_clock(const std::vector<photo_shot>& photos,
         return result;
     }
     doubt_after_lost_photos(ordered, in.marks, by_time);
-    photo_match_result result = rows_from_doubts(in, by_time.clock_marks, by_time.best,
-                                                 by_time.photo_doubt, by_time.mark_doubt);
+    photo_match_result result =
+        rows_from_doubts(in, by_time.clock_marks, by_time.best, by_time.photo_doubt,
+                         by_time.mark_doubt, by_time.photo_why, by_time.losses);
     result.summary.clock_rate_per_hour = by_time.rate_per_hour;
     if (by_time.rate_per_hour != microseconds(0))
         notes.push_back(std::string("the camera clock ") +
                         (by_time.rate_per_hour > microseconds(0) ? "gains " : "loses ") +
                         rate_text(by_time.rate_per_hour) +
                         " an hour on GPS time; its offset is given at the first mark");
-    for (std::string& note : ambiguity_notes(by_time.offsets, result.summary))
+    for (std::string& note : ambiguity_notes(by_time.offsets, result))
         notes.push_back(std::move(note));
     result.summary.notes = notes;
     return result;

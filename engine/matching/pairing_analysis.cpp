@@ -113,12 +113,22 @@ std::vector<bool> can_go_without(const search_space& space, long long offset, co
     return reached;
 }
 
-void merge(photo_fate& fate, photo_fate seen) {
+void make_undecided(photo_fate& fate, const doubt_reason& why) {
+    if (fate.what != photo_fate::kind::undecided) fate.why = why;
+    fate.what = photo_fate::kind::undecided;
+}
+
+// `differs` is the reason where the fates under two offsets differ.
+void merge(photo_fate& fate, const photo_fate& seen, const doubt_reason& differs) {
     if (fate.what == photo_fate::kind::unknown)
         fate = seen;
+    else if (fate.what == photo_fate::kind::undecided)
+        return;
+    else if (seen.what == photo_fate::kind::undecided)
+        make_undecided(fate, seen.why);
     else if (fate.what != seen.what ||
              (seen.what == photo_fate::kind::mark && fate.mark != seen.mark))
-        fate.what = photo_fate::kind::undecided;
+        make_undecided(fate, differs);
 }
 
 // Whether a photo of the same time as `photo` has `mark` as its fate: photos of one time are in
@@ -172,8 +182,9 @@ bool pairing_fates::mark_in_doubt(std::size_t mark) const {
     return mark_shared[mark] || user.what != photo_fate::kind::mark || user.mark != mark;
 }
 
-void add_fates_at(const search_space& space, long long offset, bool crowded_seconds,
-                  pairing_fates& fates) {
+void add_fates_at(const search_space& space, long long offset, long long found,
+                  bool crowded_seconds, pairing_fates& fates) {
+    using why = doubt_reason::kind;
     const std::size_t photos = space.photo_start.size();
     make_room(space, fates);
     const edges e = edges_at(space, offset);
@@ -196,16 +207,23 @@ void add_fates_at(const search_space& space, long long offset, bool crowded_seco
         if (usable == 0)
             seen.what = photo_fate::kind::no_mark;
         else if (usable == 1 && nearly == 1 && !without[p])
-            seen = {photo_fate::kind::mark, mark};
+            seen = {photo_fate::kind::mark, mark, {}};
         else
-            seen.what = photo_fate::kind::undecided;
-        merge(fates.photos[p], seen);
+            seen = {photo_fate::kind::undecided,
+                    0,
+                    {usable > 1   ? why::two_marks
+                     : without[p] ? why::without_mark
+                                  : why::crowded_trade,
+                     0, 0, 0}};
+        merge(fates.photos[p], seen, {why::other_offset, offset - found, 0, 0});
     }
 }
 
-void add_rival_at(const search_space& space, long long offset, bool far, pairing_fates& fates) {
+void add_rival_at(const search_space& space, long long offset, bool far, doubt_reason why,
+                  std::size_t best_pairs, pairing_fates& fates) {
     make_room(space, fates);
     const edges e = edges_at(space, offset);
+    why.pairs_short = best_pairs > std::size_t(e.most) ? best_pairs - std::size_t(e.most) : 0;
     note_mark_users(e, fates);
     const std::vector<bool> without = can_go_without(space, offset, e);
     std::vector<bool> mark_taken(space.mark.size());
@@ -218,8 +236,7 @@ void add_rival_at(const search_space& space, long long offset, bool far, pairing
         bool own = false;
         for (std::size_t m = e.first_mark[p]; m < e.end_mark[p]; ++m) {
             if (!e.usable(p, m)) continue;
-            if (m != fate.mark && !mark_of_same_time(space, fates, p, m))
-                fate.what = photo_fate::kind::undecided;
+            if (m != fate.mark && !mark_of_same_time(space, fates, p, m)) make_undecided(fate, why);
             own = own || m == fate.mark;
         }
         // A rival that leaves the photo out may be the truth that has no mark for it: when it
@@ -227,7 +244,7 @@ void add_rival_at(const search_space& space, long long offset, bool far, pairing
         // best clocks a rival that only lost the photo's mark off the window's edge is no threat.
         if ((!own || without[p]) &&
             (far || (mark_taken[fate.mark] && !taken_by_same_time(space, e, p, fate.mark))))
-            fate.what = photo_fate::kind::undecided;
+            make_undecided(fate, why);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doubt_reason.hpp"
 #include "search_space.hpp"
 
 #include <cstddef>
@@ -12,6 +13,7 @@ struct photo_fate {
     enum class kind : unsigned char { unknown, no_mark, mark, undecided };
     kind what = kind::unknown;
     std::size_t mark = 0; // for kind::mark
+    doubt_reason why;     // for kind::undecided, the first reason found
 };
 
 // The fates of all photos, and for each mark the photos some pairing looked at gives it to.
@@ -27,12 +29,15 @@ struct pairing_fates {
 // no mark, or (where such pairings differ) undecided. Fates from earlier offsets that differ make
 // the photo undecided. With crowded_seconds (whole seconds wider than the time between shots) a
 // whole-second photo that a pairing one pair short gives another mark is undecided too.
-void add_fates_at(const search_space& space, long long offset, bool crowded_seconds,
-                  pairing_fates& fates);
+// `found` is the offset the clock was found at: reasons give others' distance from it.
+void add_fates_at(const search_space& space, long long offset, long long found,
+                  bool crowded_seconds, pairing_fates& fates);
 
 // Makes undecided every photo that a pairing with the most pairs under this offset (a near rival
 // of the best) can give a mark other than its fate's, or leaves without a mark while giving its
-// mark to another photo or lying `far` from every best offset.
-void add_rival_at(const search_space& space, long long offset, bool far, pairing_fates& fates);
+// mark to another photo or lying `far` from every best offset. The photos made undecided get
+// `why`, with how many pairs the rival makes fewer than `best_pairs`.
+void add_rival_at(const search_space& space, long long offset, bool far, doubt_reason why,
+                  std::size_t best_pairs, pairing_fates& fates);
 
 } // namespace tessivane::matching

@@ -51,6 +51,7 @@ struct photo_match_row {
     // mark falls outside that second, zero inside it.
     std::optional<std::chrono::microseconds> residual;
     match_status status = match_status::no_mark;
+    std::string why; // for an ambiguous row, why the data do not decide it
 };
 
 // A valid mark that no photo took: no_photo, double_mark or ambiguous.

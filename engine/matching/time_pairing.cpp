@@ -163,7 +163,8 @@ clock_tries clocks_near(const std::vector<dated_photo>& photos, const mark_times
 // two marks, and the rates a few pairs short. too_many is set where the best pairings were too
 // many to follow.
 pairing_fates fates_of(const clock_tries& clocks, const pairing_setup& setup,
-                       std::size_t photo_count, bool& too_many) {
+                       std::size_t photo_count, long long found, bool& too_many) {
+    using why = doubt_reason::kind;
     const std::vector<clock_try>& tries = clocks.best;
     const long long tolerance = setup.tolerance;
     // How widely the best pairings' sub-second residuals spread: the widest of them.
@@ -174,7 +175,7 @@ pairing_fates fates_of(const clock_tries& clocks, const pairing_setup& setup,
     for (const clock_try& t : tries) {
         too_many = too_many || t.found.too_many;
         for (long long offset : undominated(t.space, t.found.offsets))
-            add_fates_at(t.space, offset, setup.crowded_rivals(), fates);
+            add_fates_at(t.space, offset, found, setup.crowded_rivals(), fates);
     }
     for (const clock_try& t : tries) {
         // Near offsets within a quarter second of a best one are the same clock.
@@ -193,7 +194,8 @@ pairing_fates fates_of(const clock_tries& clocks, const pairing_setup& setup,
             for (; k < near.size() && near[k] <= offset; ++k)
                 any_far = any_far || far(near[k]);
             if (spread_too_wide(t.space, offset, best_spread)) continue;
-            add_rival_at(t.space, offset, any_far, fates);
+            add_rival_at(t.space, offset, any_far, {why::rival_offset, offset - found, 0, 0},
+                         clocks.most, fates);
         }
     }
     // Whole seconds wider than the time between marks: along stretches where each second holds
@@ -208,12 +210,14 @@ pairing_fates fates_of(const clock_tries& clocks, const pairing_setup& setup,
                     for (long long offset = low - one_second / 2 - tolerance;
                          offset <= high + one_second / 2 + tolerance; offset += 10'000)
                         if (most_pairs(t.space, offset, offset) + trade >= t.found.pairs)
-                            add_rival_at(t.space, offset, false, fates);
+                            add_rival_at(t.space, offset, false, {why::crowded_trade, 0, 0, 0},
+                                         clocks.most, fates);
             }
     for (const clock_try& t : clocks.near_rates)
         for (long long offset : undominated(t.space, t.found.offsets))
             if (!spread_too_wide(t.space, offset, best_spread))
-                add_rival_at(t.space, offset, true, fates);
+                add_rival_at(t.space, offset, true, {why::rival_rate, offset - found, 0, t.rate},
+                             clocks.most, fates);
     if (fates.photos.empty()) fates.photos.resize(photo_count);
     return fates;
 }
@@ -231,6 +235,13 @@ void doubt_ties(const std::vector<std::size_t>& tie_group, const mark_choice& ch
         result.photo_doubt[p] = true;
         if (choice[p]) result.mark_doubt[*choice[p]] = true;
     }
+}
+
+// Doubted photos without a reason yet get this one.
+void give_new_doubts(time_pairing& result, doubt_reason::kind why) {
+    for (std::size_t p = 0; p < result.photo_doubt.size(); ++p)
+        if (result.photo_doubt[p] && result.photo_why[p].what == doubt_reason::kind::none)
+            result.photo_why[p].what = why;
 }
 
 // The pairing the fates decide: each photo's mark where every pairing as good agrees, one best
@@ -251,19 +262,26 @@ time_pairing decided_pairing(const std::vector<dated_photo>& photos,
     for (std::size_t m = 0; m < marks.size(); ++m)
         result.mark_doubt[m] = !fates.mark_user.empty() && fates.mark_in_doubt(m);
     mark_choice choice(photos.size());
+    result.photo_why.resize(photos.size());
     const std::vector<long long> one = one_best_pairing(chosen.space, middle_offset(chosen));
     for (std::size_t p = 0; p < photos.size(); ++p) {
         const photo_fate& fate = fates.photos[p];
         if (too_many || fate.what == photo_fate::kind::undecided) {
             result.photo_doubt[p] = true;
+            result.photo_why[p] =
+                too_many ? doubt_reason{doubt_reason::kind::too_many, 0, 0, 0} : fate.why;
             if (one[p] >= 0) choice[p] = std::size_t(one[p]);
         } else if (fate.what == photo_fate::kind::mark)
             choice[p] = fate.mark;
     }
     if (too_many) result.mark_doubt.assign(marks.size(), true);
-    if (setup.usual_gap > 0 && setup.trades_believed)
+    if (setup.usual_gap > 0 && setup.trades_believed) {
         doubt_beside_gaps(chosen, setup.usual_gap, choice, result);
+        give_new_doubts(result, doubt_reason::kind::hidden_shot);
+    }
     doubt_ties(tie_group, choice, result);
+    give_new_doubts(result, doubt_reason::kind::same_time);
+    result.losses = {chosen.losses.photos, chosen.losses.triggers, microseconds(setup.usual_gap)};
     std::vector<std::pair<std::size_t, std::size_t>> decided;
     for (std::size_t p = 0; p < photos.size(); ++p)
         if (choice[p] && !result.photo_doubt[p]) decided.emplace_back(p, *choice[p]);
@@ -290,12 +308,12 @@ time_pairing pair_by_time(const std::vector<dated_photo>& photos,
     clock_try chosen = try_clock(photos, marks, 0, setup.tolerance, setup.crowded_seconds);
     if (chosen.found.pairs == 0) return {};
     chosen = clock_with_rate(photos, marks, std::move(chosen), setup);
-    setup.trades_believed = chosen.losses.both_anywhere >= believed_anywhere;
+    setup.trades_believed = chosen.losses.any();
     clock_tries clocks = clocks_near(photos, marks, chosen, setup);
-    if (chosen.losses.both_at_one_place < believed_at_one_place && !setup.crowded_rivals())
-        clocks.near_rates.clear();
+    if (!setup.trades_believed) clocks.near_rates.clear();
     bool too_many = false;
-    const pairing_fates fates = fates_of(clocks, setup, photos.size(), too_many);
+    const pairing_fates fates =
+        fates_of(clocks, setup, photos.size(), middle_offset(chosen), too_many);
     return decided_pairing(photos, tie_group, marks, chosen, setup, clocks.most, fates, too_many);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doubt_reason.hpp"
 #include "match_rows.hpp"
 #include "pairing_analysis.hpp"
 
@@ -17,6 +18,8 @@ struct time_pairing {
     microseconds rate_per_hour{}; // what the camera clock gains on GPS time in an hour
     mark_times clock_marks;       // the marks as the camera clock reads them, less the offset
     std::vector<bool> photo_doubt, mark_doubt; // rows other pairings as good disagree on
+    std::vector<doubt_reason> photo_why;       // for each doubted photo, why
+    shown_losses losses;                       // what the best pairing shows lost
     std::vector<microseconds> offsets;         // clock offsets with the most pairs, grouped
     microseconds tolerance{};
 };
