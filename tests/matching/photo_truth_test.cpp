@@ -435,8 +435,47 @@ std::vector<scenario> shot_off_subsecond_scenarios() {
     return all;
 }
 
+// Nothing lost: a pairing a shot off needs a photo without a trigger and a trigger without a
+// photo that the flight gives no sign of, so every photo is decided, on straight lines (corridor
+// mapping) too and where whole seconds hold two marks.
+std::vector<scenario> nothing_lost_scenarios() {
+    std::vector<scenario> all;
+    const struct {
+        const char* name;
+        microseconds interval;
+        int strip_length;
+        subseconds camera;
+        int bursts;
+    } rows[] = {
+        {"straight_line_1_2s", milliseconds(1200), 0, subseconds::none, 0},
+        {"straight_line_2s", seconds(2), 0, subseconds::none, 0},
+        {"straight_line_3s", seconds(3), 0, subseconds::none, 0},
+        {"straight_line_2s_subseconds", seconds(2), 0, subseconds::real, 0},
+        {"straight_line_1s_constant_subseconds", seconds(1), 0, subseconds::constant, 0},
+        {"turns_1s", seconds(1), 14, subseconds::none, 0},
+        {"turns_0_8s", milliseconds(800), 20, subseconds::none, 0},
+        {"turns_2_3s_bursts", milliseconds(2300), 12, subseconds::none, 3},
+    };
+    unsigned long long seed = 7100;
+    for (const auto& row : rows) {
+        scenario s = make(std::string("nothing_lost_") + row.name, ++seed,
+                          -hours(4) - minutes(30) + milliseconds(417));
+        s.spec.shots = 120;
+        s.spec.interval = row.interval;
+        s.spec.strip_length = row.strip_length;
+        s.spec.camera = row.camera;
+        s.spec.shutter_jitter = milliseconds(row.camera == subseconds::real ? 1 : 25);
+        s.spec.bursts = row.bursts;
+        s.how = judge::all_decided;
+        all.push_back(std::move(s));
+    }
+    return all;
+}
+
 std::vector<scenario> all_scenarios() {
     std::vector<scenario> all = interval_scenarios();
+    for (scenario& s : nothing_lost_scenarios())
+        all.push_back(std::move(s));
     for (scenario& s : situation_scenarios())
         all.push_back(std::move(s));
     for (scenario& s : beside_turn_scenarios())
@@ -530,6 +569,91 @@ TEST(TrueFlight, TheJudgeTakesAPairingAPairShortAsARival) {
             EXPECT_EQ(count, 0);
         else
             EXPECT_GT(count, 60);
+    }
+}
+
+// One lost photo on a straight line: the pairing a shot off now needs only a lost photo and a
+// lost trigger of a kind the flight shows, so nothing is decided, and every row and the summary
+// say which pairing and which losses.
+TEST(TrueFlight, AnAmbiguousPhotoNamesTheRivalAndTheLossesItNeeds) {
+    flight_spec spec;
+    spec.seed = 1;
+    spec.shots = 60;
+    spec.strip_length = 0;
+    spec.shutter_jitter = milliseconds(10);
+    spec.photos_lost_percent = 2;
+    spec.clock = hours(1);
+    const flight f = make_flight(spec);
+    const matching::photo_match_result r = matching::match_photos(f.photos, f.marks);
+    const std::string why = "a pairing one shot off fits as well if one more photo had no "
+                            "trigger and one more trigger no photo (the flight lost one photo "
+                            "and no triggers)";
+    ASSERT_EQ(r.summary.ambiguous_photos, f.photos.size());
+    for (const matching::photo_match_row& row : r.photos)
+        EXPECT_EQ(row.why, why);
+    EXPECT_NE(std::find(r.summary.notes.begin(), r.summary.notes.end(),
+                        "  " + std::to_string(f.photos.size()) + " ambiguous: " + why),
+              r.summary.notes.end());
+    spec.photos_lost_percent = 0;
+    const flight whole = make_flight(spec);
+    EXPECT_EQ(
+        count_against_truth(whole, matching::match_photos(whole.photos, whole.marks)).unresolved,
+        0u);
+}
+
+// A camera saving a raw file beside each JPEG, and rigs of cameras with clocks of their own in
+// one folder, are matched as well as the flight of one file a shot and one camera.
+TEST(TrueFlight, RawFilesAndCameraRigsMatchAsOneCameraFlies) {
+    const struct {
+        bool raw_files;
+        int cameras;
+        subseconds camera;
+        int photos_lost_percent;
+    } rows[] = {
+        {true, 1, subseconds::none, 0},  {true, 1, subseconds::real, 5},
+        {false, 3, subseconds::none, 0}, {false, 5, subseconds::real, 0},
+        {false, 2, subseconds::none, 4}, {true, 2, subseconds::none, 0},
+    };
+    unsigned long long seed = 7200;
+    for (const auto& row : rows) {
+        flight_spec spec;
+        spec.seed = ++seed;
+        spec.shots = 80;
+        spec.interval = milliseconds(1500);
+        spec.camera = row.camera;
+        spec.shutter_jitter = milliseconds(row.camera == subseconds::real ? 1 : 20);
+        spec.photos_lost_percent = row.photos_lost_percent;
+        spec.clock = -hours(2) + milliseconds(250);
+        flight_spec single = spec;
+        spec.raw_files = row.raw_files;
+        spec.cameras = row.cameras;
+        const flight f = make_flight(spec), g = make_flight(single);
+        const matching::photo_match_result r = matching::match_photos(f.photos, f.marks);
+        const matching::photo_match_result one = matching::match_photos(g.photos, g.marks);
+        SCOPED_TRACE(testing::Message() << "raw " << row.raw_files << ", cameras " << row.cameras);
+        const tally t = count_against_truth(f, r);
+        EXPECT_EQ(t.wrong, 0u);
+        // The first camera flies the single camera's flight: the same photos matched.
+        std::size_t first_camera_matched = 0;
+        for (std::size_t p = 0; p < f.photos.size(); ++p)
+            if (f.photos[p].camera == (row.cameras > 1 ? "CAM0_" : "") &&
+                r.photos[p].status == matching::match_status::matched)
+                ++first_camera_matched;
+        EXPECT_EQ(first_camera_matched, one.summary.matched * (row.raw_files ? 2 : 1));
+        // Both files of a shot have one row.
+        for (std::size_t p = 0; p < f.photos.size(); ++p)
+            for (std::size_t q = p + 1; q < f.photos.size(); ++q)
+                if (f.photos[p].shot == f.photos[q].shot &&
+                    f.photos[p].camera == f.photos[q].camera) {
+                    EXPECT_EQ(r.photos[p].status, r.photos[q].status);
+                    EXPECT_EQ(r.photos[p].mark, r.photos[q].mark);
+                }
+        EXPECT_EQ(r.summary.cameras.size(), row.cameras > 1 ? std::size_t(row.cameras) : 0u);
+        if (row.cameras > 1) {
+            EXPECT_EQ(r.summary.notes[row.raw_files ? 1 : 0],
+                      "the photos come from " + std::to_string(row.cameras) +
+                          " cameras, each matched on its own clock:");
+        }
     }
 }
 
