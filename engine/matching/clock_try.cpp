@@ -23,6 +23,7 @@ search_space space_for(const std::vector<dated_photo>& photos, const mark_times&
         s.photo_width.push_back(p.whole_second ? one_second : 0);
         s.after_missing_number.push_back(p.after_missing_number);
     }
+    s.numbers_run_with_time = !photos.empty() && photos.front().numbers_run_with_time;
     for (date_time m : marks) {
         const long long since = (m - origin).count();
         s.mark.push_back(since + since * rate / one_hour);
@@ -67,13 +68,15 @@ pairing_extent extent_of(const std::vector<long long>& choice) {
     return e;
 }
 
-loss_evidence evidence_of_loss(const pairing_extent& e, const search_space& space) {
-    if (e.pairs == 0) return {1, 1};
+loss_evidence evidence_of_loss(const pairing_extent& e, const search_space& space,
+                               bool crowded_seconds) {
+    if (e.pairs == 0) return {1, 1, true};
     // Photo numbers the camera skipped are photos lost, whatever the pairing makes of them.
     std::size_t skipped = 0;
     for (std::size_t p = e.first + 1; p <= e.last; ++p)
         skipped += space.after_missing_number[p];
-    return {std::max(e.mark_span() - e.pairs, skipped), e.photo_span() - e.pairs};
+    return {std::max(e.mark_span() - e.pairs, skipped), e.photo_span() - e.pairs,
+            crowded_seconds && !space.numbers_run_with_time};
 }
 
 // How many pairs short of the best a rival may be. Where photos and triggers are lost, a pairing
@@ -87,7 +90,7 @@ loss_evidence evidence_of_loss(const pairing_extent& e, const search_space& spac
 // pair: two pairs at least.
 std::size_t rival_slack(clock_try& t, bool whole_seconds, bool crowded_seconds) {
     const pairing_extent e = extent_of(one_best_pairing(t.space, middle_offset(t)));
-    t.losses = evidence_of_loss(e, t.space);
+    t.losses = evidence_of_loss(e, t.space, crowded_seconds);
     // A rival needs a photo without a trigger and a trigger without a photo more than the best
     // pairing for each pair it is short: where the flight shows no such losses, it is no rival.
     if (!t.losses.any()) return 0;
@@ -102,8 +105,8 @@ std::size_t rival_slack(clock_try& t, bool whole_seconds, bool crowded_seconds) 
     // A pairing a shot off gains a pair at each lost photo beside a lost trigger and loses one
     // at each kept photo beside a lost trigger: a walk whose spread grows with the stretch it
     // holds over: a few strips (the trigger's phase in the camera's second moves on at every
-    // turn), the whole straight run where there are no turns. Rivals within two and a half
-    // spreads of the best are rivals still.
+    // turn), the whole straight run where there are no turns. Rivals within four spreads of the
+    // best are rivals still (two and a half left a straight run of 1,058 shots paired a shot off).
     const double photo_span = double(e.photo_span());
     const double mark_span = double(e.mark_span());
     const double photos_lost = std::clamp(1.0 - double(pairs) / mark_span, 0.0, 1.0);
@@ -112,7 +115,7 @@ std::size_t rival_slack(clock_try& t, bool whole_seconds, bool crowded_seconds) 
     const double stretch = std::min({photo_span, mark_span, std::max(150.0, straight)});
     const double spread =
         std::sqrt(2 * photos_lost * (1 - photos_lost) * marks_lost * (1 - marks_lost) * stretch);
-    return std::max(slack, std::size_t(std::ceil(2.5 * spread)));
+    return std::max(slack, std::size_t(std::ceil(4 * spread)));
 }
 
 } // namespace

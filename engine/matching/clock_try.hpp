@@ -28,9 +28,13 @@ long long first_subsecond_tolerance(const mark_times& marks);
 struct loss_evidence {
     std::size_t photos = 0;   // marks without a photo, or photo numbers the camera skipped
     std::size_t triggers = 0; // photos without a mark
+    // Where seconds hold two marks, a lost photo and a lost trigger a few shots apart are traded
+    // for a pair anywhere along them and leave no sign but a missing photo number: without
+    // numbers that run with time they are always believed.
+    bool hidden_trades = false;
     // Where the best pairing explains every photo and mark, the flight gives no sign of the
     // losses a rival needs, and no rival is believed.
-    bool any() const { return photos + triggers > 0; }
+    bool any() const { return photos + triggers > 0 || hidden_trades; }
 };
 
 struct clock_try {

@@ -21,7 +21,10 @@ std::string plural(std::size_t n, const std::string& one, const std::string& man
 
 std::string losses_text(const shown_losses& losses) {
     if (losses.photos == 0 && losses.triggers == 0)
-        return "the flight shows no lost photo or trigger";
+        return losses.hidden_trades
+                   ? "seconds holding two marks hide such losses where the photo names carry no "
+                     "running number"
+                   : "the flight shows no lost photo or trigger";
     return "the flight lost " + plural(losses.photos, "photo", "photos") + " and " +
            plural(losses.triggers, "trigger", "triggers");
 }

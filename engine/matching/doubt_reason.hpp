@@ -33,6 +33,7 @@ struct shown_losses {
     std::size_t photos = 0;   // marks without a photo, or photo numbers skipped
     std::size_t triggers = 0; // photos without a mark
     std::chrono::microseconds usual_gap{};
+    bool hidden_trades = false; // seconds hold two marks and no photo numbers tell lost photos
 };
 
 // The reason in words a surveyor can act on, e.g. "a pairing one shot off fits as well if one

@@ -14,7 +14,8 @@ using std::chrono::microseconds;
 struct dated_photo {
     date_time time;
     bool whole_second = false;
-    bool after_missing_number = false; // the numbering runs with time and skips one before it
+    bool numbers_run_with_time = false; // the photos' numbers tell lost photos
+    bool after_missing_number = false;  // the numbering runs with time and skips one before it
 };
 
 // Photo time minus (mark time + offset); for a whole-second photo only how far the shifted mark

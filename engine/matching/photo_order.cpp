@@ -111,6 +111,8 @@ ordered_photos order_photos(const std::vector<photo_shot>& photos) {
     }
     out.after_missing_number.assign(order.size(), false);
     if (numbers) {
+        for (dated_photo& photo : out.photos)
+            photo.numbers_run_with_time = true;
         for (std::size_t k = 1; k < order.size(); ++k) {
             const long long step = (*numbers)[order[k]] - (*numbers)[order[k - 1]];
             // Counters that wrap skip 0000 (DJI_9999, then DJI_0001).

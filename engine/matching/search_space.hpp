@@ -13,6 +13,7 @@ struct search_space {
     std::vector<long long> photo_width; // one second for whole-second photos, else zero
     std::vector<long long> mark;        // the marks' times with the clock's rate applied
     std::vector<bool> after_missing_number; // a photo number is missing right before the photo's
+    bool numbers_run_with_time = false;     // so a photo lost leaves a number missing
     long long tolerance = 0;
 };
 

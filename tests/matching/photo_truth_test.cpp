@@ -472,9 +472,51 @@ std::vector<scenario> nothing_lost_scenarios() {
     return all;
 }
 
+// Flights that once got wrong pairs: a lost photo and a lost trigger three shots apart where
+// whole seconds hold two marks, nothing else lost and no photo numbers (the pairing that trades
+// them explains everything; with numbers the skipped one shows the loss); and a straight run of
+// 1,058 shots losing 5 % of photos and 4 % of triggers, where the pairing a shot off made seven
+// pairs more than the truth.
+std::vector<scenario> hidden_loss_scenarios() {
+    std::vector<scenario> all;
+    for (const bool numbered : {false, true}) {
+        scenario s = make(std::string("trade_three_shots_apart_in_crowded_seconds") +
+                              (numbered ? "_numbered" : ""),
+                          11098600416468148633ULL, microseconds(42300000000));
+        s.spec.shots = 99;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 27;
+        s.spec.shutter_jitter = milliseconds(29);
+        s.spec.photos_lost_percent = 4;
+        s.spec.marks_lost_percent = 3;
+        s.spec.bursts = 1;
+        s.spec.numbered = numbered;
+        s.spec.ground_before = 3;
+        s.spec.ground_after = 3;
+        s.spec.test_marks = 2;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100;
+        all.push_back(std::move(s));
+    }
+    scenario s = make("straight_run_of_1058_shots_with_losses", 9176472639462510370ULL,
+                      microseconds(-28817869126));
+    s.spec.shots = 1058;
+    s.spec.interval = milliseconds(1200);
+    s.spec.strip_length = 0;
+    s.spec.shutter_jitter = milliseconds(29);
+    s.spec.photos_lost_percent = 5;
+    s.spec.marks_lost_percent = 4;
+    s.how = judge::truth_only;
+    s.most_unresolved_percent = 100;
+    all.push_back(std::move(s));
+    return all;
+}
+
 std::vector<scenario> all_scenarios() {
     std::vector<scenario> all = interval_scenarios();
     for (scenario& s : nothing_lost_scenarios())
+        all.push_back(std::move(s));
+    for (scenario& s : hidden_loss_scenarios())
         all.push_back(std::move(s));
     for (scenario& s : situation_scenarios())
         all.push_back(std::move(s));
