@@ -24,6 +24,12 @@ std::string photo_pane_lines(const photo_report& report, const std::string& tabl
             lines += " and " + std::to_string(without_photo.size() - named) + " more";
         lines += "\n";
     }
+    // Why photos are ambiguous, grouped as the summary groups them.
+    for (const std::string& note : report.match.summary.notes)
+        if (note.find(" are ambiguous; they are not placed:") != std::string::npos ||
+            note.find(" ambiguous: ") != std::string::npos ||
+            note.find(" ambiguous for other reasons") != std::string::npos)
+            lines += note + "\n";
     // Photos of another flight, or a camera clock more than a day off: not one pair fits. An
     // ambiguous photo did fit a mark, only not one alone.
     const matching::match_summary& s = report.match.summary;

@@ -119,3 +119,29 @@ TEST(PhotoPaneLines, FollowTheRunsPhotoLineAndKeepTheReportForTheCaller) {
     EXPECT_TRUE(exists(folder / "other_day_photos.csv"));
     EXPECT_EQ(view.warnings, std::vector<std::string>{}); // the outputs stand: no warning box
 }
+
+// Two shots a third of a second apart in one whole second, their names without numbers: nothing
+// tells which photo took which mark, and the pane says so as the summary does.
+TEST(PhotoPaneLines, SayWhyPhotosAreAmbiguous) {
+    const date_time start = make_date_time(2024, 9, 12, 10, 0, 0, 0);
+    std::vector<matching::camera_mark> marks;
+    std::vector<metadata::photo_time> photos;
+    microseconds at{};
+    for (int mark = 1; mark <= 12; ++mark) {
+        at += mark == 7 ? milliseconds(300) : milliseconds(2100 + 90 * (mark % 3));
+        marks.push_back({mark, start + at + milliseconds(400), {}});
+        metadata::photo_time photo;
+        photo.file_name = std::string("shot_") + char('a' + mark) + ".JPG";
+        photo.time = floor<seconds>(start + at + milliseconds(400) + hours(1));
+        photo.tag = "DateTimeOriginal";
+        photos.push_back(photo);
+    }
+    const photo_report report = match_photos_with_marks(std::move(photos), std::move(marks));
+    ASSERT_EQ(report.match.summary.ambiguous_photos, 2u);
+    const std::string lines = photo_pane_lines(report, "");
+    EXPECT_NE(lines.find("2 photos and 0 marks are ambiguous; they are not placed:\n"
+                         "  2 ambiguous: other photos have its time and nothing tells their order "
+                         "(no sub-seconds, no numbers running with time)\n"),
+              std::string::npos)
+        << lines;
+}
