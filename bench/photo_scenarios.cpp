@@ -3,7 +3,8 @@
 // mark left ambiguous or unpaired, the share of those the data decide (by the brute-force judge,
 // on the small cases) left so, and the time.
 //
-// usage: photo_scenarios [CASES_PER_KIND] [SEED]   (default 20 cases, seed 1)
+// usage: photo_scenarios [CASES_PER_KIND] [SEED] [SEEDS]   (default 20 cases, seed 1; SEEDS
+//                                                          seeds from SEED on, summed)
 //        SHOW_WRONG=1 photo_scenarios ...          also lists every wrong pair on stderr, with
 //                                                  the flight's every setting
 //        ONLY=FLIGHT_SEED photo_scenarios ...      runs only the flight of that seed
@@ -173,9 +174,11 @@ void camera_rig(flight_spec& s, std::mt19937_64& rng) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (tessivane::answered_help(argc, argv, "usage: photo_scenarios [CASES] [SEED]\n")) return 0;
+    if (tessivane::answered_help(argc, argv, "usage: photo_scenarios [CASES] [SEED] [SEEDS]\n"))
+        return 0;
     const int cases = argc > 1 ? std::atoi(argv[1]) : 20;
-    std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1);
+    const unsigned long long first_seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    const int seeds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     const kind kinds[] = {
         {"whole seconds 0.8-3 s, jitter 0-30 ms", whole_seconds, true},
         {"lost photos (30 %) and marks, bounces", losses_and_bounces, true},
@@ -194,91 +197,107 @@ int main(int argc, char** argv) {
                 "| unresolved (of photos the data decide) | one file a shot, one camera "
                 "| time per case |\n"
                 "|---|---|---|---|---|---|---|---|\n");
-    for (const kind& k : kinds) {
-        const int runs = k.judged ? cases : std::max(1, cases / 4);
+    struct totals {
         std::size_t photos = 0, wrong = 0, with_mark = 0, unresolved = 0, decided = 0,
                     decided_left = 0, twin_with_mark = 0, twin_unresolved = 0;
         double seconds_spent = 0;
-        for (int c = 0; c < runs; ++c) {
-            flight_spec spec;
-            spec.seed = rng();
-            any_clock(spec, rng);
-            k.shape(spec, rng);
-            if (const char* only = std::getenv("ONLY");
-                only && spec.seed != std::strtoull(only, nullptr, 10))
-                continue;
-            const flight f = make_flight(spec);
-            const auto start = steady_clock::now();
-            const matching::photo_match_result r = matching::match_photos(f.photos, f.marks);
-            seconds_spent += duration<double>(steady_clock::now() - start).count();
-            const tally t = count_against_truth(f, r);
-            if (t.wrong > 0 && std::getenv("SHOW_WRONG")) {
-                std::fprintf(stderr, "%zu wrong, rate %lld: %s\n", t.wrong,
-                             (long long)r.summary.clock_rate_per_hour.count(),
-                             spec_text(spec).c_str());
+    };
+    std::vector<totals> sums(std::size(kinds));
+    for (int seed = 0; seed < seeds; ++seed) {
+        std::mt19937_64 rng(first_seed + (unsigned long long)(seed));
+        for (std::size_t kind_index = 0; kind_index < std::size(kinds); ++kind_index) {
+            const kind& k = kinds[kind_index];
+            const int runs = k.judged ? cases : std::max(1, cases / 4);
+            auto& [photos, wrong, with_mark, unresolved, decided, decided_left, twin_with_mark,
+                   twin_unresolved, seconds_spent] = sums[kind_index];
+            for (int c = 0; c < runs; ++c) {
+                flight_spec spec;
+                spec.seed = rng();
+                any_clock(spec, rng);
+                k.shape(spec, rng);
+                if (const char* only = std::getenv("ONLY");
+                    only && spec.seed != std::strtoull(only, nullptr, 10))
+                    continue;
+                const flight f = make_flight(spec);
+                const auto start = steady_clock::now();
+                const matching::photo_match_result r = matching::match_photos(f.photos, f.marks);
+                seconds_spent += duration<double>(steady_clock::now() - start).count();
+                const tally t = count_against_truth(f, r);
+                if (t.wrong > 0 && std::getenv("SHOW_WRONG")) {
+                    std::fprintf(stderr, "%zu wrong, rate %lld: %s\n", t.wrong,
+                                 (long long)r.summary.clock_rate_per_hour.count(),
+                                 spec_text(spec).c_str());
+                    for (std::size_t p = 0; p < f.photos.size(); ++p)
+                        if (r.photos[p].status == matching::match_status::matched &&
+                            r.photos[p].mark != f.own_mark[p])
+                            std::fprintf(
+                                stderr,
+                                "  photo %s of shot %d, own mark %d, got %d (mark of shot %d%s)\n",
+                                iso_time_text(f.photos[p].camera_time).c_str(), f.shot_of_photo[p],
+                                f.own_mark[p], *r.photos[p].mark,
+                                f.mark_shot[std::size_t(*r.photos[p].mark - 1)],
+                                f.second_trigger[std::size_t(*r.photos[p].mark - 1)]
+                                    ? ", its second trigger"
+                                    : "");
+                }
+                if (k.twin) {
+                    flight_spec single = spec;
+                    single.raw_files = false;
+                    single.cameras = 1;
+                    const flight g = make_flight(single);
+                    const tally u =
+                        count_against_truth(g, matching::match_photos(g.photos, g.marks));
+                    wrong += u.wrong;
+                    // Every camera of the rig flies the one flight: the single camera's share
+                    // stands for each of them.
+                    twin_with_mark += u.with_mark;
+                    twin_unresolved += u.unresolved;
+                }
+                photos += t.photos;
+                wrong += t.wrong;
+                with_mark += t.with_mark;
+                unresolved += t.unresolved;
+                if (!k.judged || std::getenv("NO_JUDGE")) continue;
+                std::vector<long long> order_key;
                 for (std::size_t p = 0; p < f.photos.size(); ++p)
-                    if (r.photos[p].status == matching::match_status::matched &&
-                        r.photos[p].mark != f.own_mark[p])
-                        std::fprintf(
-                            stderr,
-                            "  photo %s of shot %d, own mark %d, got %d (mark of shot %d%s)\n",
-                            iso_time_text(f.photos[p].camera_time).c_str(), f.shot_of_photo[p],
-                            f.own_mark[p], *r.photos[p].mark,
-                            f.mark_shot[std::size_t(*r.photos[p].mark - 1)],
-                            f.second_trigger[std::size_t(*r.photos[p].mark - 1)]
-                                ? ", its second trigger"
-                                : "");
+                    order_key.push_back(spec.numbered ? f.shot_of_photo[p] : 0);
+                judged_clock clock;
+                clock.origin = f.marks.front().time;
+                clock.offset = spec.clock;
+                clock.band = spec.interval * 4 + seconds(1);
+                const bool whole = spec.camera != subseconds::real;
+                const microseconds tolerance =
+                    whole ? milliseconds(80)
+                          : std::clamp<microseconds>(spec.interval / 8, milliseconds(20),
+                                                     milliseconds(250));
+                const std::vector<int> judged =
+                    decided_marks(f.photos, order_key, f.marks, tolerance, clock);
+                std::size_t case_decided = 0, case_left = 0;
+                for (std::size_t p = 0; p < f.photos.size(); ++p) {
+                    if (judged[p] == 0 || judged[p] != f.own_mark[p]) continue;
+                    ++case_decided;
+                    case_left += r.photos[p].status != matching::match_status::matched;
+                }
+                decided += case_decided;
+                decided_left += case_left;
+                if (std::getenv("PER_CASE"))
+                    std::fprintf(stderr, "%s: %zu of %zu decided left, rate %lld: %s\n", k.name,
+                                 case_left, case_decided,
+                                 (long long)r.summary.clock_rate_per_hour.count(),
+                                 spec_text(spec).c_str());
+                if (std::getenv("PER_CASE") && case_left > 0)
+                    for (const std::string& note : r.summary.notes)
+                        std::fprintf(stderr, "  %s\n", note.c_str());
             }
-            if (k.twin) {
-                flight_spec single = spec;
-                single.raw_files = false;
-                single.cameras = 1;
-                const flight g = make_flight(single);
-                const tally u = count_against_truth(g, matching::match_photos(g.photos, g.marks));
-                wrong += u.wrong;
-                // Every camera of the rig flies the one flight: the single camera's share stands
-                // for each of them.
-                twin_with_mark += u.with_mark;
-                twin_unresolved += u.unresolved;
-            }
-            photos += t.photos;
-            wrong += t.wrong;
-            with_mark += t.with_mark;
-            unresolved += t.unresolved;
-            if (!k.judged || std::getenv("NO_JUDGE")) continue;
-            std::vector<long long> order_key;
-            for (std::size_t p = 0; p < f.photos.size(); ++p)
-                order_key.push_back(spec.numbered ? f.shot_of_photo[p] : 0);
-            judged_clock clock;
-            clock.origin = f.marks.front().time;
-            clock.offset = spec.clock;
-            clock.band = spec.interval * 4 + seconds(1);
-            const bool whole = spec.camera != subseconds::real;
-            const microseconds tolerance =
-                whole ? milliseconds(80)
-                      : std::clamp<microseconds>(spec.interval / 8, milliseconds(20),
-                                                 milliseconds(250));
-            const std::vector<int> judged =
-                decided_marks(f.photos, order_key, f.marks, tolerance, clock);
-            std::size_t case_decided = 0, case_left = 0;
-            for (std::size_t p = 0; p < f.photos.size(); ++p) {
-                if (judged[p] == 0 || judged[p] != f.own_mark[p]) continue;
-                ++case_decided;
-                case_left += r.photos[p].status != matching::match_status::matched;
-            }
-            decided += case_decided;
-            decided_left += case_left;
-            if (std::getenv("PER_CASE"))
-                std::fprintf(stderr, "%s: %zu of %zu decided left, rate %lld: %s\n", k.name,
-                             case_left, case_decided,
-                             (long long)r.summary.clock_rate_per_hour.count(),
-                             spec_text(spec).c_str());
-            if (std::getenv("PER_CASE") && case_left > 0)
-                for (const std::string& note : r.summary.notes)
-                    std::fprintf(stderr, "  %s\n", note.c_str());
         }
+    }
+    for (std::size_t kind_index = 0; kind_index < std::size(kinds); ++kind_index) {
+        const kind& k = kinds[kind_index];
+        const int runs = (k.judged ? cases : std::max(1, cases / 4)) * seeds;
+        const auto& [photos, wrong, with_mark, unresolved, decided, decided_left, twin_with_mark,
+                     twin_unresolved, seconds_spent] = sums[kind_index];
         char judged_text[64] = "-";
-        if (k.judged)
+        if (k.judged && !std::getenv("NO_JUDGE"))
             std::snprintf(judged_text, sizeof judged_text, "%.2f %% (%zu of %zu)",
                           decided ? 100.0 * double(decided_left) / double(decided) : 0.0,
                           decided_left, decided);
