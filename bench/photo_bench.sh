@@ -2,7 +2,8 @@
 # Times the photo work on photos and marks it makes itself: reading the Exif times of 5,000 small
 # JPEGs from the page cache (best of 5); matching 10,000 photos with 10,000 marks (whole-second
 # camera times at 2 s in strips, at 2 s without turns, and at 1.0 s in strips, the hardest case);
-# the whole `tessivane-cli --photos` on 10,000 photos taken every 1.0 s; and the table of
+# the whole `tessivane-cli --photos` on 20,000 photos taken every 1.0 s (time and peak memory);
+# and the table of
 # generated flights with a known truth (wrong pairs, unresolved photos, time).
 #   bash bench/photo_bench.sh [BUILD_DIR]
 set -euo pipefail
@@ -19,8 +20,8 @@ echo "== matching 10000 photos with 10000 marks, every 2 s"
 "$build/bin/photo_matching_bench" 10000 regular
 echo "== matching 10000 photos with 10000 marks, every 1.0 s in strips"
 "$build/bin/photo_matching_bench" 10000 strips 1000
-echo "== tessivane-cli --photos on 10000 photos every 1.0 s (best of 3)"
-"$build/bin/photo_run_flight" "$folder/run" 10000
+echo "== tessivane-cli --photos on 20000 photos every 1.0 s (best of 3)"
+"$build/bin/photo_run_flight" "$folder/run" 20000
 best=
 for round in 1 2 3; do
   start=$(date +%s%N)
@@ -31,5 +32,10 @@ for round in 1 2 3; do
 done
 head -1 "$folder/run.err"
 echo "whole photo step: $best ms"
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -f "peak memory: %M KB" "$build/bin/tessivane-cli" --photos "$folder/run/photos" \
+    "$folder/run/flight.obs" > /dev/null 2> "$folder/run.err" || true
+  tail -1 "$folder/run.err"
+fi
 echo "== generated flights with a known truth (20 of each kind, seed 1)"
 "$build/bin/photo_scenarios" 20 1

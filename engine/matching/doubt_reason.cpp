@@ -80,8 +80,8 @@ std::string doubt_text(const doubt_reason& reason, const shown_losses& losses) {
         return "other photos have its time and nothing tells their order (no sub-seconds, no "
                "numbers running with time)";
     case k::after_skipped:
-        return "it follows a photo number the camera skipped, in a flight with bursts: its mark "
-               "may be the skipped photo's";
+        return "it is next to a photo number the camera skipped, in a flight with bursts: its "
+               "mark may be the skipped photo's";
     case k::too_many:
         return "too many clock offsets fit equally well to compare them";
     case k::free_mark:

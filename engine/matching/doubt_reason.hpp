@@ -18,7 +18,7 @@ struct doubt_reason {
         rival_rate,    // a pairing under another clock rate, a few pairs short
         hidden_shot,   // its time fits a shot whose trigger was lost as well
         same_time,     // photos of one time with nothing to tell their order
-        after_skipped, // it follows a skipped photo number in a flight with bursts
+        after_skipped, // it is next to a skipped photo number in a flight with bursts
         too_many,      // too many offsets fit as well to compare
         free_mark,     // another free mark fits about as well
     };

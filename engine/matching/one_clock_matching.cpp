@@ -70,8 +70,9 @@ pairing_plan number_plan(const sorted_photos_and_marks& in, const number_pairing
 
 // A camera that shoots bursts (two photos in one second where the marks lie more than a second
 // and a bit apart): a whole-second photo right after one it did not save may be a burst shot
-// whose trigger was lost, its second's mark the unsaved photo's. Nothing in the times tells the
-// two apart, so such photos are not decided.
+// whose trigger was lost, its second's mark the unsaved photo's; so may one right before it, the
+// unsaved photo its burst's next shot. Nothing in the times tells the two apart, so such photos
+// are not decided.
 void doubt_after_lost_photos(const ordered_photos& ordered, const mark_times& marks,
                              time_pairing& by_time) {
     const std::vector<dated_photo>& photos = ordered.photos;
@@ -82,9 +83,9 @@ void doubt_after_lost_photos(const ordered_photos& ordered, const mark_times& ma
     if (!bursts) return;
     for (std::size_t p = 0; p < photos.size(); ++p) {
         const std::optional<std::size_t>& mark = by_time.best.choice[p];
-        if (!photos[p].whole_second || !ordered.after_missing_number[p] || !mark ||
-            by_time.photo_doubt[p])
-            continue;
+        const bool beside_skipped = ordered.after_missing_number[p] ||
+                                    (p + 1 < photos.size() && ordered.after_missing_number[p + 1]);
+        if (!photos[p].whole_second || !beside_skipped || !mark || by_time.photo_doubt[p]) continue;
         by_time.photo_doubt[p] = true;
         by_time.photo_why[p].what = doubt_reason::kind::after_skipped;
         by_time.mark_doubt[*mark] = true;

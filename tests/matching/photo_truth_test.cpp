@@ -476,9 +476,26 @@ std::vector<scenario> nothing_lost_scenarios() {
 // whole seconds hold two marks, nothing else lost and no photo numbers (the pairing that trades
 // them explains everything; with numbers the skipped one shows the loss); and a straight run of
 // 1,058 shots losing 5 % of photos and 4 % of triggers, where the pairing a shot off made seven
-// pairs more than the truth.
+// pairs more than the truth; and a burst at 3 s whose first photo lost its trigger and whose
+// second photo was not saved, the first photo's second holding the second shot's mark.
 std::vector<scenario> hidden_loss_scenarios() {
     std::vector<scenario> all;
+    {
+        scenario s = make("burst_first_photo_without_trigger_second_not_saved",
+                          584959891468432167ULL, microseconds(39582000000));
+        s.spec.shots = 61;
+        s.spec.interval = seconds(3);
+        s.spec.strip_length = 17;
+        s.spec.shutter_jitter = milliseconds(14);
+        s.spec.photos_lost_percent = 10;
+        s.spec.marks_lost_percent = 5;
+        s.spec.bursts = 2;
+        s.spec.ground_after = 3;
+        s.spec.test_marks = 1;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100;
+        all.push_back(std::move(s));
+    }
     for (const bool numbered : {false, true}) {
         scenario s = make(std::string("trade_three_shots_apart_in_crowded_seconds") +
                               (numbered ? "_numbered" : ""),
