@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #ifndef _WIN32
@@ -611,5 +612,33 @@ TEST(PhotoTime, CameraMakeModelAndSerialNumber) {
                 EXPECT_EQ(photo.camera_serial, c.serial);
             }
         }
+    }
+}
+
+// Real cameras: drones that write BodySerialNumber, a Nikon that writes one of its own making, a
+// Canon that writes none.
+TEST(PhotoTime, CameraOfRealPhotos) {
+    const std::filesystem::path real = real_data_folder();
+    if (real.empty()) GTEST_SKIP() << "the shared real data folder is not there";
+    struct real_case {
+        const char* file;
+        const char* make;
+        const char* model;
+        const char* serial;
+    };
+    const std::vector<real_case> cases = {
+        {"drone-photos/camera-calibration_DJI_0218.JPG", "DJI", "FC3582", "53HFK9F0M60FYZ"},
+        {"drone-photos/thermal-parser_DJI_H20T.jpg", "DJI", "ZH20T", "1W9DH8R000003K"},
+        {"drone-photos/openathena-ios_S1008521.JPG", "Skydio", "X2 Narrow", "E1.0J.A.00K7BK"},
+        {"drone-photos/openathena-ios_teal2_img_ir_00015.jpg", "Teledyne FLIR", "Boson 640", ""},
+        {"photos/tests__87_OSError.jpg", "NIKON CORPORATION", "NIKON D70s", "-1000f46"},
+        {"photos/Canon_40D.jpg", "Canon", "Canon EOS 40D", ""},
+    };
+    for (const real_case& c : cases) {
+        const photo_time photo = read_photo_time(real / c.file);
+        EXPECT_TRUE(photo.time.has_value()) << c.file << ": " << photo.problem;
+        EXPECT_EQ(photo.camera_make, c.make) << c.file;
+        EXPECT_EQ(photo.camera_model, c.model) << c.file;
+        EXPECT_EQ(photo.camera_serial, c.serial) << c.file;
     }
 }
