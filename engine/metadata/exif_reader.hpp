@@ -11,7 +11,7 @@ namespace tessivane::metadata {
 
 // What one photo says of the time it was taken.
 struct photo_time {
-    std::string file_name; // the name, after its subfolder's ("101MEDIA/DJI_0001.JPG"), UTF-8
+    std::string file_name; // the name, after its subfolder where it lies in one ("101MEDIA/x.JPG")
     std::optional<date_time> time;         // the camera clock as written, no zone applied
     bool has_subseconds = false;           // time carries a SubSecTime (else whole seconds)
     std::optional<int> utc_offset_minutes; // from the OffsetTime tag, when there is one
