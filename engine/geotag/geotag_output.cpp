@@ -1,7 +1,9 @@
 #include "geotag_output.hpp"
 
 #include "native_path.hpp"
+#include "photo_folder.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -51,12 +53,24 @@ void refuse_output_over_photos(const std::string& output, const std::string& fol
                                const std::vector<metadata::photo_time>& photos) {
     std::error_code error;
     const fs::path target = path_of(output);
-    // A file that does not exist is no photo; one that does is a photo only in the folder.
+    // A file that does not exist is no photo; one that does is a photo only in the folder or in
+    // one of the subfolders the photos were read from.
     if (!fs::exists(target, error)) return;
     const fs::path parent = fs::absolute(target, error).parent_path();
-    if (error || !fs::equivalent(parent, path_of(folder), error)) return;
+    if (error) return;
+    std::string subfolder;
+    if (!fs::equivalent(parent, path_of(folder), error)) {
+        const auto read_from = metadata::photo_subfolders(photos);
+        const auto holding = std::find_if(read_from.begin(), read_from.end(), [&](const auto& s) {
+            return fs::equivalent(parent, path_of(folder) / path_of(s), error);
+        });
+        if (holding == read_from.end()) return;
+        subfolder = *holding + '/';
+    }
     for (const metadata::photo_time& photo : photos)
-        if (fs::equivalent(target, path_of(folder) / path_of(photo.file_name), error))
+        if ((subfolder.empty() ? photo.file_name.find('/') == std::string::npos
+                               : photo.file_name.starts_with(subfolder)) &&
+            fs::equivalent(target, path_of(folder) / path_of(photo.file_name), error))
             throw std::runtime_error("the output " + output + " would replace the photo " +
                                      photo.file_name + " of " + folder +
                                      ": give another file with -o");

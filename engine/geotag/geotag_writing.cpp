@@ -58,7 +58,7 @@ geotag_written write_geotagged_copies(const std::string& folder, const std::stri
         try {
             const std::string note = metadata::write_geotagged_copy(
                 path_of(photos_folder) / path_of(photo.name), path_of(folder),
-                geotag::geotag_position_of(*photo.position));
+                geotag::geotag_position_of(*photo.position), photo.name);
             if (!note.empty()) written.notes.push_back(photo.name + ": " + note);
             ++copies;
         } catch (const std::runtime_error& e) {

@@ -5,6 +5,8 @@
 #include "input_file.hpp"
 #include "line_ends.hpp"
 #include "match_rows.hpp"
+#include "photo_folder.hpp"
+#include "photo_shots.hpp"
 #include "text_util.hpp"
 
 #include <cstdio>
@@ -32,16 +34,6 @@ std::vector<const matching::photo_match_row*> rows_by_photo(const photo_report& 
     for (const matching::photo_match_row& row : report.match.photos)
         row_of[report.readable[row.photo]] = &row;
     return row_of;
-}
-
-// The number that ends a photo's name before its suffix ("DJI_0042.JPG" is 42), if any.
-std::optional<long long> photo_number_of(std::string_view name) {
-    name = name.substr(0, name.rfind('.'));
-    std::size_t start = name.size();
-    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9' &&
-           name.size() - start < 15)
-        --start;
-    return number_of(name.substr(start));
 }
 
 // The decimals beyond the fourth of each mark, by mark number.
@@ -103,15 +95,8 @@ photo_report match_photos_with_marks(std::vector<metadata::photo_time> photos,
     photo_report report;
     report.photos = std::move(photos);
     report.marks = std::move(marks);
-    std::vector<matching::photo_shot> shots;
-    for (std::size_t i = 0; i < report.photos.size(); ++i) {
-        const metadata::photo_time& photo = report.photos[i];
-        if (!photo.time) continue;
-        report.readable.push_back(i);
-        shots.push_back(
-            {*photo.time, photo.has_subseconds, photo_number_of(photo.file_name), {}, {}});
-    }
-    report.match = matching::match_photos(shots, report.marks);
+    report.match =
+        matching::match_photos(photo_shots_of(report.photos, report.readable), report.marks);
     return report;
 }
 
@@ -150,7 +135,8 @@ std::string photo_pane_line(const photo_report& report) {
 
 std::string photo_summary_text(const photo_report& report, std::string_view mark_name) {
     const matching::match_summary& s = report.match.summary;
-    std::string text = photo_pane_line(report) + "\n" + camera_clock_line(report) + "\n";
+    std::string text = photo_pane_line(report) + "\n" + subfolders_line(report.photos) +
+                       camera_clock_line(report) + "\n";
     const std::map<int, std::string> decimals = decimals_by_mark(report);
     for (const std::string& line : photo_status_lines(report))
         if (!line.empty()) text += line + "\n";
@@ -161,6 +147,15 @@ std::string photo_summary_text(const photo_report& report, std::string_view mark
     for (const std::string& note : s.notes)
         text += note + "\n";
     return text;
+}
+
+std::string subfolders_line(const std::vector<metadata::photo_time>& photos) {
+    const std::vector<std::string> subfolders = metadata::photo_subfolders(photos);
+    if (subfolders.empty()) return {};
+    std::string line = "photos read from subfolders: ";
+    for (std::size_t i = 0; i < subfolders.size(); ++i)
+        line += (i > 0 ? ", " : "") + subfolders[i];
+    return line + "\n";
 }
 
 std::string camera_clock_line(const photo_report& report) {
@@ -199,10 +194,23 @@ bool everything_matched(const photo_report& report) {
 
 photos_of_marks photos_by_mark(const photo_report& report) {
     photos_of_marks by_mark;
-    for (const matching::photo_match_row& row : report.match.photos)
-        if (row.mark)
-            by_mark[std::size_t(*row.mark)] = {report.photos[report.readable[row.photo]].file_name,
-                                               std::string(match_status_text(row.status))};
+    // The files of one shot share their mark: each is named, in the order of the photos. Of two
+    // shots given one mark (ambiguous rows), the later is named.
+    std::map<std::size_t, std::string> shot_of_mark;
+    for (const matching::photo_match_row& row : report.match.photos) {
+        if (!row.mark) continue;
+        const std::string& name = report.photos[report.readable[row.photo]].file_name;
+        const std::string shot = shot_of(name);
+        auto& [names, status] = by_mark[std::size_t(*row.mark)];
+        std::string& shot_named = shot_of_mark[std::size_t(*row.mark)];
+        if (!names.empty() && shot_named == shot) {
+            names += "; " + name;
+            continue;
+        }
+        names = name;
+        status = std::string(match_status_text(row.status));
+        shot_named = shot;
+    }
     // A mark without a photo says so, as the photo table does.
     for (const matching::mark_match_row& mark : report.match.marks)
         by_mark.emplace(std::size_t(mark.mark),
@@ -227,7 +235,7 @@ void report_photos(status_pane& pane, bool write_files, photo_report* result,
         table.write(native_line_ends(photo_table_text(report)));
         table.commit([&] { pane.pump(); });
     }
-    pane.append(photo_pane_line(report) + "\n");
+    pane.append(photo_pane_line(report) + "\n" + subfolders_line(report.photos));
     pane.show_end();
     if (result) *result = std::move(report);
 }

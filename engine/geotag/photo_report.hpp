@@ -40,9 +40,13 @@ std::string photo_table_text(const photo_report& report);
 // gives a photo are without one.
 std::string photo_pane_line(const photo_report& report);
 
-// A short account for the user: counts, the camera clock's offset from GPS time and its spread,
-// every photo without a mark and every mark without a photo (named mark_name), the notes; one line
-// each.
+// "photos read from subfolders: 100MEDIA, 101MEDIA" with its line end, or empty when every photo
+// is of the folder itself.
+std::string subfolders_line(const std::vector<metadata::photo_time>& photos);
+
+// A short account for the user: counts, the subfolders read, the camera clock's offset from GPS
+// time and its spread, every photo without a mark and every mark without a photo (named mark_name),
+// the notes; one line each.
 std::string photo_summary_text(const photo_report& report, std::string_view mark_name = "mark");
 
 // The line of the camera clock found, as the summary gives it, without its line end: "camera
@@ -56,8 +60,9 @@ std::vector<std::string> photo_status_lines(const photo_report& report);
 // Whether every photo and every mark found its partner.
 bool everything_matched(const photo_report& report);
 
-// For each event's mark number in the account, the name and status of its photo; for a mark
-// without a photo no name and its status ("no photo").
+// For each event's mark number in the account, the name and status of its photo (the names of
+// the files of one shot joined by "; "); for a mark without a photo no name and its status ("no
+// photo").
 photos_of_marks photos_by_mark(const photo_report& report);
 
 // Seconds with six decimals, as the photo table writes a residual.

@@ -15,12 +15,30 @@ namespace {
 // The time tags of a JPEG file's Exif block, which is read whole (at most 64 KiB).
 time_tag_texts jpeg_time_tags(byte_source& file) {
     const exif_segment segment = find_exif_segment(file);
-    if (!segment.problem.empty()) return {{}, segment.problem};
+    if (!segment.problem.empty()) return {{}, {}, segment.problem};
     std::vector<unsigned char> block(segment.length);
     if (!file.read_at(segment.offset, block))
-        return {{}, "cannot be read at byte " + std::to_string(segment.offset)};
+        return {{}, {}, "cannot be read at byte " + std::to_string(segment.offset)};
     span_source block_source(block);
     return read_time_tags(block_source, "Exif block");
+}
+
+// A camera tag's text without its trailing blanks; empty when it does not read, for the camera
+// only tells photos apart and is no reason to lose the photo's time.
+std::string camera_text(const tag_text& tag) {
+    if (!tag.problem.empty()) return {};
+    std::string text = tag.text;
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+void take_tags(const time_tag_texts& texts, photo_time& photo) {
+    take_time_from_tags(texts, photo);
+    if (!texts.problem.empty()) return;
+    photo.camera_make = camera_text(texts.camera[0]);
+    photo.camera_model = camera_text(texts.camera[1]);
+    photo.camera_serial = camera_text(texts.camera[2]);
 }
 
 photo_time read_from(byte_source& file, std::string name) {
@@ -32,9 +50,9 @@ photo_time read_from(byte_source& file, std::string name) {
         return photo;
     }
     if (start[0] == 0xff && start[1] == 0xd8)
-        take_time_from_tags(jpeg_time_tags(file), photo);
+        take_tags(jpeg_time_tags(file), photo);
     else if ((start[0] == 'I' && start[1] == 'I') || (start[0] == 'M' && start[1] == 'M'))
-        take_time_from_tags(read_time_tags(file, "file"), photo);
+        take_tags(read_time_tags(file, "file"), photo);
     else
         photo.problem = "neither a JPEG nor a TIFF file";
     return photo;

@@ -72,8 +72,14 @@ bool same_rest(byte_source& a, std::uint64_t from_a, byte_source& b, std::uint64
     return true;
 }
 
-std::runtime_error photo_error(const fs::path& photo, const std::string& why) {
-    return std::runtime_error(text_of(photo.filename()) + ": " + why);
+// Makes the subfolder a copy named after its subfolder goes into, where there is none.
+void make_copy_subfolder(const fs::path& target, const fs::path& folder) {
+    const fs::path subfolder = target.parent_path();
+    if (subfolder == folder) return;
+    std::error_code error;
+    if (!fs::is_directory(subfolder, error) && !fs::create_directories(subfolder, error) && error)
+        throw std::runtime_error("cannot make the folder " + text_of(subfolder) + ": " +
+                                 error.message());
 }
 
 } // namespace
@@ -94,16 +100,20 @@ void prepare_copy_folder(const fs::path& folder, const fs::path& photos_folder) 
 }
 
 std::string write_geotagged_copy(const fs::path& photo, const fs::path& folder,
-                                 const geotag_position& position) {
-    const fs::path target = folder / photo.filename();
+                                 const geotag_position& position, const std::string& name) {
+    const std::string copy_name = name.empty() ? text_of(photo.filename()) : name;
+    const auto photo_error = [&](const std::string& why) {
+        return std::runtime_error(copy_name + ": " + why);
+    };
     std::error_code error;
+    const fs::path target = (folder / path_of(copy_name)).make_preferred();
     if (fs::equivalent(photo, target, error))
-        throw photo_error(photo, "its copy would replace the photo itself");
+        throw photo_error("its copy would replace the photo itself");
     std::optional<input_file> in;
     try {
         in.emplace(text_of(photo));
     } catch (const std::runtime_error& e) {
-        throw photo_error(photo, e.what());
+        throw photo_error(e.what());
     }
     // Only the segments before the image data are read and rewritten; the image data is copied
     // inside the kernel where it can be.
@@ -115,25 +125,24 @@ std::string write_geotagged_copy(const fs::path& photo, const fs::path& folder,
         const geotagged_photo refused = source.read_at(0, bytes)
                                             ? geotagged_jpeg(bytes, position)
                                             : geotagged_photo{{}, "cannot be read", {}};
-        throw photo_error(photo,
-                          refused.problem.empty() ? "its segments do not read" : refused.problem);
+        throw photo_error(refused.problem.empty() ? "its segments do not read" : refused.problem);
     }
     std::vector<unsigned char> head(static_cast<std::size_t>(*scan + 2));
-    if (!source.read_at(0, head)) throw photo_error(photo, "cannot be read");
+    if (!source.read_at(0, head)) throw photo_error("cannot be read");
     const geotagged_photo copy = geotagged_jpeg(head, position);
-    if (!copy.problem.empty()) throw photo_error(photo, copy.problem);
+    if (!copy.problem.empty()) throw photo_error(copy.problem);
 
     const fs::file_status there = fs::symlink_status(target, error);
     if (error && there.type() != fs::file_type::not_found)
-        throw photo_error(photo, "cannot check " + text_of(target) + ": " + error.message());
+        throw photo_error("cannot check " + text_of(target) + ": " + error.message());
     if (there.type() != fs::file_type::not_found) {
         file_source earlier(target);
         const auto earlier_scan =
             earlier.problem().empty() ? image_data_start(earlier) : std::nullopt;
         if (!earlier_scan || !same_rest(earlier, *earlier_scan, source, *scan))
-            throw photo_error(photo,
-                              text_of(target) + " is there already and is no earlier copy of it");
+            throw photo_error(text_of(target) + " is there already and is no earlier copy of it");
     }
+    make_copy_subfolder(target, folder);
     atomic_file out(text_of(target));
     out.write(std::string_view(copy.bytes).substr(0, copy.bytes.size() - 2)); // all but FF DA
     out.write_from(in->descriptor(), *scan, source.size() - *scan);

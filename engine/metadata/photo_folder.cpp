@@ -52,19 +52,34 @@ bool is_photo_file_name(std::string_view name) {
 }
 
 std::vector<photo_time> read_photo_folder(const fs::path& folder) {
-    std::vector<fs::path> photos;
-    for (metadata::folder_file& file : metadata::list_folder_files(folder, is_photo_file_name))
-        photos.push_back(std::move(file.path));
+    folder_listing top = list_folder(folder, is_photo_file_name);
+    std::vector<folder_file> photos = std::move(top.files);
+    // A camera splits a long flight into numbered folders (DCIM/100MEDIA, 101MEDIA, ...).
+    for (const folder_file& subfolder : top.subfolders)
+        for (folder_file& file : list_folder(subfolder.path, is_photo_file_name).files)
+            photos.push_back({std::move(file.path), subfolder.name + '/' + file.name});
     if (photos.empty())
         throw std::runtime_error("photo folder '" + text_of(folder) +
                                  "' holds no JPEG, TIFF or raw photo");
 
     std::vector<photo_time> times;
     times.reserve(photos.size());
-    for (const fs::path& path : photos)
-        times.push_back(read_photo_time(path));
+    for (folder_file& file : photos) {
+        times.push_back(read_photo_time(file.path));
+        times.back().file_name = std::move(file.name);
+    }
     std::sort(times.begin(), times.end(), comes_before);
     return times;
+}
+
+std::vector<std::string> photo_subfolders(const std::vector<photo_time>& photos) {
+    std::vector<std::string> subfolders;
+    for (const photo_time& photo : photos)
+        if (const std::size_t slash = photo.file_name.find('/'); slash != std::string::npos)
+            subfolders.push_back(photo.file_name.substr(0, slash));
+    std::sort(subfolders.begin(), subfolders.end());
+    subfolders.erase(std::unique(subfolders.begin(), subfolders.end()), subfolders.end());
+    return subfolders;
 }
 
 } // namespace tessivane::metadata

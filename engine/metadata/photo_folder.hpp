@@ -3,6 +3,7 @@
 #include "exif_reader.hpp"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,9 +18,15 @@ bool is_photo_file_name(std::string_view name);
 // the geotag writer copies.
 bool is_jpeg_file_name(std::string_view name);
 
-// The times of the photos in a folder (not its subfolders): those with a time in time order,
-// names breaking ties, then those without one in name order. Throws std::runtime_error naming
-// the folder when it does not exist, is not a folder, cannot be listed or holds no photo.
+// The times of the photos in a folder and in its subfolders one level down (hidden folders and
+// linked ones left out), each named after its subfolder ("101MEDIA/DJI_0001.JPG"): those with a
+// time in time order, names breaking ties, then those without one in name order. Throws
+// std::runtime_error naming the folder when it does not exist, is not a folder, cannot be listed,
+// or neither it nor its subfolders hold a photo.
 std::vector<photo_time> read_photo_folder(const std::filesystem::path& folder);
+
+// The subfolders the photos were read from, in name order, each once; none for photos of the
+// folder itself.
+std::vector<std::string> photo_subfolders(const std::vector<photo_time>& photos);
 
 } // namespace tessivane::metadata

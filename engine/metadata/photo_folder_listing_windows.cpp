@@ -14,8 +14,7 @@ namespace tessivane::metadata {
 
 namespace fs = std::filesystem;
 
-std::vector<folder_file> list_folder_files(const fs::path& folder,
-                                           bool (*wanted)(std::string_view name)) {
+folder_listing list_folder(const fs::path& folder, bool (*wanted)(std::string_view name)) {
     const auto folder_error = [&](const std::string& what) {
         return std::runtime_error("photo folder '" + text_of(folder) + "' " + what);
     };
@@ -37,27 +36,35 @@ std::vector<folder_file> list_folder_files(const fs::path& folder,
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) throw folder_error("is not a folder");
 
     const std::wstring folder_part = path.back() == L'\\' ? path : path + L'\\';
-    std::vector<folder_file> files;
+    folder_listing listing;
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileExW((folder_part + L'*').c_str(), FindExInfoBasic, &found,
                                            FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) return files; // not even "." and ".."
+        if (error == ERROR_FILE_NOT_FOUND) return listing; // not even "." and ".."
         throw folder_error("cannot be listed: " + windows_error_text(error));
     }
     do {
         const std::wstring name = found.cFileName;
-        if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            !wanted(utf8_from_wide(name)))
+        if (name == L"." || name == L"..") continue;
+        std::string utf8 = utf8_from_wide(name);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // A junction or a linked folder may lead out of the tree; a hidden or system folder
+            // (a card's "System Volume Information") holds no photos of the flight.
+            constexpr DWORD left_out =
+                FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+            if (!(found.dwFileAttributes & left_out) && !utf8.starts_with('.'))
+                listing.subfolders.push_back({fs::path(folder_part + name), std::move(utf8)});
             continue;
-        files.push_back({fs::path(folder_part + name)});
+        }
+        if (wanted(utf8)) listing.files.push_back({fs::path(folder_part + name), std::move(utf8)});
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
     FindClose(search);
     if (error != ERROR_NO_MORE_FILES)
         throw folder_error("cannot be listed: " + windows_error_text(error));
-    return files;
+    return listing;
 }
 
 } // namespace tessivane::metadata

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint16_t exif_ifd_pointer = 0x8769;
 constexpr std::uint16_t date_time_tag = 0x0132;
+constexpr std::uint16_t body_serial_tag = 0xa431;
 constexpr std::size_t entry_size = 12;
 // No time text is longer; a longer count is read only this far.
 constexpr std::uint32_t longest_text = 64;
@@ -52,6 +53,9 @@ class tiff_walk {
     void find_time_tags(const std::optional<std::vector<ifd_entry>>& ifd0,
                         const std::optional<std::vector<ifd_entry>>& exif_ifd,
                         time_tag_texts& result);
+    // The tag's text, looked for in the first IFD given, then in the second.
+    tag_text find_tag(const time_tag& tag, const std::optional<std::vector<ifd_entry>>& first,
+                      const std::optional<std::vector<ifd_entry>>& second);
     void fail(std::string problem) {
         if (problem_.empty()) problem_ = std::move(problem);
     }
@@ -169,6 +173,18 @@ std::string tiff_walk::read_header(std::uint32_t& ifd0_offset) {
     return {};
 }
 
+tag_text tiff_walk::find_tag(const time_tag& tag,
+                             const std::optional<std::vector<ifd_entry>>& first,
+                             const std::optional<std::vector<ifd_entry>>& second) {
+    for (const auto* ifd : {&first, &second}) {
+        if (!*ifd) continue;
+        const auto entry = std::find_if((*ifd)->begin(), (*ifd)->end(),
+                                        [&](const ifd_entry& e) { return e.tag == tag.number; });
+        if (entry != (*ifd)->end()) return text_of(*entry, tag.name);
+    }
+    return {};
+}
+
 void tiff_walk::find_time_tags(const std::optional<std::vector<ifd_entry>>& ifd0,
                                const std::optional<std::vector<ifd_entry>>& exif_ifd,
                                time_tag_texts& result) {
@@ -176,15 +192,14 @@ void tiff_walk::find_time_tags(const std::optional<std::vector<ifd_entry>>& ifd0
     // then in the other one, where some writers put it; the first of equal tags counts.
     for (std::size_t i = 0; i < time_tags.size(); ++i) {
         const bool in_ifd0 = time_tags[i].number == date_time_tag;
-        for (const auto* ifd : {in_ifd0 ? &ifd0 : &exif_ifd, in_ifd0 ? &exif_ifd : &ifd0}) {
-            if (!*ifd) continue;
-            const auto entry =
-                std::find_if((*ifd)->begin(), (*ifd)->end(),
-                             [&](const ifd_entry& e) { return e.tag == time_tags[i].number; });
-            if (entry == (*ifd)->end()) continue;
-            result.tags[i] = text_of(*entry, time_tags[i].name);
-            break;
-        }
+        result.tags[i] =
+            find_tag(time_tags[i], in_ifd0 ? ifd0 : exif_ifd, in_ifd0 ? exif_ifd : ifd0);
+    }
+    // The serial number belongs to the Exif IFD, Make and Model to IFD0.
+    for (std::size_t i = 0; i < camera_tags.size(); ++i) {
+        const bool in_ifd0 = camera_tags[i].number != body_serial_tag;
+        result.camera[i] =
+            find_tag(camera_tags[i], in_ifd0 ? ifd0 : exif_ifd, in_ifd0 ? exif_ifd : ifd0);
     }
 }
 

@@ -368,7 +368,7 @@ TEST(GeotagCopiesRefused, ATiffBasedPhotoIsPlacedAndNamedButNotCopied) {
         flight.mark_times[4] + plan.camera_offset + std::chrono::milliseconds(3 + 5);
     fs::remove(flight.photos + "/DJI_0005.JPG");
     write_bytes(flight.photos + "/DJI_0005.DNG",
-                make_tiff({text_tag(0x010f, "Maker")}, camera_time_tags(camera)).bytes);
+                make_tiff({text_tag(0x0131, "Maker")}, camera_time_tags(camera)).bytes);
     const std::string copies = folder / "copies";
     const cli_result result = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
                                             "--format", "exif", "-o", copies, flight.observation});
@@ -405,7 +405,7 @@ TEST(GeotagCopiesRefused, APhotoThatCannotBeWrittenSafelyIsNamedAndTheOthersCopi
     const date_time camera =
         flight.mark_times[4] + plan.camera_offset + std::chrono::milliseconds(3 + 5);
     const std::string full = jpeg_with_exif(
-        make_tiff({text_tag(0x010f, "Maker")}, camera_time_tags(camera), {false, 65400}).bytes);
+        make_tiff({text_tag(0x0131, "Maker")}, camera_time_tags(camera), {false, 65400}).bytes);
     write_bytes(flight.photos + "/DJI_0005.JPG", full);
     const std::string copies = folder / "copies";
     const cli_result result = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
@@ -445,7 +445,7 @@ std::string flight_photo_with_xmp(const made_flight& flight, const flight_plan& 
     const date_time camera = flight.mark_times[std::size_t(mark - 1)] + plan.camera_offset +
                              std::chrono::milliseconds(3);
     std::string jpeg =
-        jpeg_with_exif(make_tiff({text_tag(0x010f, "Maker")}, camera_time_tags(camera)).bytes);
+        jpeg_with_exif(make_tiff({text_tag(0x0131, "Maker")}, camera_time_tags(camera)).bytes);
     const std::string name("http://ns.adobe.com/xap/1.0/\0", 29);
     const std::size_t length = 2 + name.size() + packet.size();
     std::string segment = "\xff\xe1";
@@ -517,4 +517,75 @@ TEST(GeotagCopiesNoted, ACopyWithoutTheAccuraciesIsNamedAndDjiFixFieldsTellTheSo
     EXPECT_EQ(printed, std::string(latitude) + "\n8.5401968060\n+506.0000\n50\n0.00720\n0.00710\n"
                                                "0.01130\n")
         << printed;
+}
+
+// A flight saved into two numbered folders, one shot there also as a DNG of its own: every output
+// names the files with their folder, the copies go into the same folders of the output folder, the
+// DNG is placed and listed but not copied, and the summary names the folders read.
+TEST(GeotagCopiesSubfolders, PhotosOfSubfoldersKeepTheirFolderInEveryOutput) {
+    temp_folder folder;
+    flight_plan plan;
+    plan.marks = 12;
+    const made_flight flight = make_flight(folder.path(), plan);
+    const fs::path photos = flight.photos;
+    for (const char* sub : {"100MEDIA", "101MEDIA"})
+        fs::create_directory(photos / sub);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < flight.photo_name.size(); ++i) {
+        const std::string name = (i < 6 ? "100MEDIA/" : "101MEDIA/") + flight.photo_name[i];
+        fs::rename(photos / flight.photo_name[i], photos / name);
+        names.push_back(name);
+    }
+    // The photo of mark 5 as a DNG with the JPEG's time.
+    const date_time camera =
+        flight.mark_times[4] + plan.camera_offset + std::chrono::milliseconds(3 + 5);
+    fs::remove(photos / names[4]);
+    names[4] = "100MEDIA/DJI_0005.DNG";
+    write_bytes((photos / names[4]).string(), make_tiff({}, camera_time_tags(camera)).bytes);
+    const std::map<std::string, std::string> before = {
+        {names[0], read_bytes((photos / names[0]).string())},
+        {names[4], read_bytes((photos / names[4]).string())}};
+
+    const cli_result csv =
+        run_cli_with({"--geotag", flight.positions, "--photos", flight.photos, flight.observation});
+    EXPECT_EQ(csv.status, cli_finished) << csv.err;
+    EXPECT_NE(csv.err.find("\nphotos read from subfolders: 100MEDIA, 101MEDIA\ncamera clock: "),
+              std::string::npos)
+        << csv.err;
+    const std::map<std::string, read_position> placed = positions_of_csv(csv.out);
+    std::vector<std::string> placed_names;
+    for (const auto& [name, position] : placed)
+        placed_names.push_back(name);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(placed_names, sorted);
+    EXPECT_NEAR(placed.at("100MEDIA/DJI_0005.DNG").latitude, latitude_of_mark(5), 1e-9);
+    EXPECT_NEAR(placed.at("101MEDIA/DJI_0012.JPG").latitude, latitude_of_mark(12), 1e-9);
+
+    const std::string copies = folder / "copies";
+    const cli_result copied = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
+                                            "--format", "exif", "-o", copies, flight.observation});
+    EXPECT_EQ(copied.status, cli_warning) << copied.err;
+    EXPECT_NE(copied.err.find("100MEDIA/DJI_0005.DNG: a TIFF-based photo; copies are made of JPEG "
+                              "photos only: not copied\ngeotagged copies of 11 photos written to "),
+              std::string::npos)
+        << copied.err;
+    EXPECT_EQ(files_in(copies), (std::vector<std::string>{"100MEDIA", "101MEDIA"}));
+    EXPECT_EQ(files_in(fs::path(copies) / "100MEDIA"),
+              (std::vector<std::string>{"DJI_0001.JPG", "DJI_0002.JPG", "DJI_0003.JPG",
+                                        "DJI_0004.JPG", "DJI_0006.JPG"}));
+    EXPECT_EQ(files_in(fs::path(copies) / "101MEDIA").size(), 6u);
+    // A rerun replaces its own copies in their folders.
+    EXPECT_EQ(run_cli_with({"--geotag", flight.positions, "--photos", flight.photos, "--format",
+                            "exif", "-o", copies, flight.observation})
+                  .status,
+              cli_warning);
+    // A reference file is not written over a photo of a subfolder.
+    const cli_result over = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
+                                          "-o", (photos / names[0]).string(), flight.observation});
+    EXPECT_EQ(over.status, cli_failed) << over.err;
+    EXPECT_NE(over.err.find("would replace the photo 100MEDIA/DJI_0001.JPG of "), std::string::npos)
+        << over.err;
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(read_bytes((photos / name).string()), bytes) << name;
 }

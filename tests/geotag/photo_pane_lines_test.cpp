@@ -145,3 +145,30 @@ TEST(PhotoPaneLines, SayWhyPhotosAreAmbiguous) {
               std::string::npos)
         << lines;
 }
+
+// Photos read from a subfolder: the pane names it after the photo line, and the table written
+// names each photo with it.
+TEST(PhotoPaneLines, NameTheSubfoldersTheRunReadThePhotosFrom) {
+    temp_folder folder;
+    const std::filesystem::path examples = std::string(TESSIVANE_SOURCE_DIR) + "/examples";
+    std::filesystem::create_directory(folder.path() / "photos");
+    std::filesystem::copy(examples / "photo_flight_photos", folder.path() / "photos/100MEDIA");
+    std::filesystem::copy_file(examples / "flight_0507.obs", folder.path() / "other_day.obs");
+    recording_view view;
+    view.observation = folder / "other_day.obs";
+    run_context context = test_context();
+    context.photos = std::make_shared<photos_after_run>(folder / "photos", nullptr);
+    ASSERT_EQ(process(view, context), run_outcome::finished);
+    EXPECT_TRUE(view.pane.ends_with("processing finished\n"
+                                    "photos: 99, matched: 0, ambiguous: 0, without mark: 99, "
+                                    "marks without photo: 4\n"
+                                    "photos read from subfolders: 100MEDIA\n"
+                                    "photo table written: other_day_photos.csv\n"
+                                    "no photo for marks: 1, 2, 4, 5\n"
+                                    "WARNING: no photo matched a time mark: are the photos of "
+                                    "this flight?\n"))
+        << view.pane;
+    const std::string table = read_bytes(folder / "other_day_photos.csv");
+    EXPECT_NE(table.find("\n100MEDIA/DJI_0001.JPG,"), std::string::npos) << table.substr(0, 300);
+    EXPECT_EQ(table.find("\nDJI_0001.JPG,"), std::string::npos);
+}

@@ -71,8 +71,8 @@ TEST(PhotoFolder, PhotosInTimeOrderNotNameOrderThenThoseWithoutTime) {
     // What macOS leaves beside each file it copies to a disk of another file system.
     write_bytes(folder / "._DJI_0001.JPG", std::string("\0\x05\x16\x07\0\x02\0\0Mac OS X", 16));
     write_bytes(folder / "._raw.DNG", std::string("\0\x05\x16\x07\0\x02\0\0Mac OS X", 16));
-    std::filesystem::create_directory(folder.path() / "sub");
-    write_bytes(folder / "sub/DJI_0003.JPG", jpeg_taken_at("2024:05:07 08:00:00"));
+    std::filesystem::create_directories(folder.path() / "sub/deeper");
+    write_bytes(folder / "sub/deeper/DJI_0003.JPG", jpeg_taken_at("2024:05:07 08:00:00"));
     std::filesystem::create_directory(folder.path() / "folder.jpg");
 
     const std::vector<photo_time> photos = read_photo_folder(folder.path());
@@ -119,12 +119,72 @@ TEST(PhotoFolder, FailuresNameTheFolder) {
         EXPECT_EQ(folder_failure(path), message);
 }
 
+// A long flight split into numbered folders: their photos are read one level down and named after
+// their folder, the same name in two folders apart; what lies deeper, hidden folders and folders
+// that are links (which may lead out of the tree) are left out.
+TEST(PhotoFolder, SubfoldersOneLevelDownAreReadAndNamed) {
+    temp_folder folder;
+    temp_folder elsewhere;
+    write_bytes(elsewhere / "DJI_0500.JPG", jpeg_taken_at("2024:05:07 09:59:00"));
+    for (const char* sub : {"100MEDIA", "101MEDIA", "100MEDIA/deeper", ".thumbnails", "empty"})
+        std::filesystem::create_directory(folder.path() / sub);
+    write_bytes(folder / "DJI_0000.JPG", jpeg_taken_at("2024:05:07 10:00:00"));
+    write_bytes(folder / "100MEDIA/DJI_0001.JPG", jpeg_taken_at("2024:05:07 10:00:02"));
+    write_bytes(folder / "100MEDIA/DJI_0001.DNG",
+                make_tiff({}, {text_tag(0x9003, "2024:05:07 10:00:02")}).bytes);
+    write_bytes(folder / "100MEDIA/._DJI_0001.JPG", "x");
+    write_bytes(folder / "100MEDIA/notes.txt", "x");
+    write_bytes(folder / "101MEDIA/DJI_0001.JPG", jpeg_taken_at("2024:05:07 10:00:04"));
+    write_bytes(folder / "101MEDIA/no_time.jpg", minimal_jpeg());
+    write_bytes(folder / "100MEDIA/deeper/DJI_0009.JPG", jpeg_taken_at("2024:05:07 10:00:05"));
+    write_bytes(folder / ".thumbnails/DJI_0001.JPG", jpeg_taken_at("2024:05:07 10:00:06"));
+#ifndef _WIN32
+    std::filesystem::create_directory_symlink(elsewhere.path(), folder.path() / "linked");
+    std::filesystem::create_directory_symlink(folder.path(), folder.path() / "100MEDIA/loop");
+#endif
+
+    const std::vector<photo_time> photos = read_photo_folder(folder.path());
+    EXPECT_EQ(
+        names_of(photos),
+        (std::vector<std::string>{"DJI_0000.JPG", "100MEDIA/DJI_0001.DNG", "100MEDIA/DJI_0001.JPG",
+                                  "101MEDIA/DJI_0001.JPG", "101MEDIA/no_time.jpg"}));
+    EXPECT_EQ(photos[3].time, make_date_time(2024, 5, 7, 10, 0, 4, 0));
+    EXPECT_EQ(photos[4].problem, "no Exif block");
+    EXPECT_EQ(photo_subfolders(photos), (std::vector<std::string>{"100MEDIA", "101MEDIA"}));
+    // Photos of the folder alone name no subfolder.
+    EXPECT_EQ(photo_subfolders({photos[0]}), std::vector<std::string>{});
+}
+
+// Only the subfolders may hold the photos; a folder holds none when neither it nor a subfolder
+// one level down that is read holds one.
+TEST(PhotoFolder, PhotosOnlyInSubfoldersReadAndNoneAnywhereFails) {
+    temp_folder folder;
+    const auto card = folder.path() / "DCIM";
+    std::filesystem::create_directories(card / "100MEDIA");
+    write_bytes((card / "100MEDIA/DJI_0001.JPG").string(), jpeg_taken_at("2024:05:07 10:00:00"));
+    EXPECT_EQ(names_of(read_photo_folder(card)), std::vector<std::string>{"100MEDIA/DJI_0001.JPG"});
+
+    const auto nothing = folder.path() / "nothing";
+    for (const char* sub : {"a/b", ".hidden", "c"})
+        std::filesystem::create_directories(nothing / sub);
+    write_bytes((nothing / "a/b/DJI_0001.JPG").string(), jpeg_taken_at("2024:05:07 10:00:00"));
+    write_bytes((nothing / ".hidden/DJI_0001.JPG").string(), jpeg_taken_at("2024:05:07 10:00:00"));
+    write_bytes((nothing / "c/clip.mp4").string(), "x");
+#ifndef _WIN32
+    std::filesystem::create_directory_symlink(card / "100MEDIA", nothing / "linked");
+#endif
+    EXPECT_EQ(folder_failure(nothing),
+              "photo folder '" + nothing.string() + "' holds no JPEG, TIFF or raw photo");
+}
+
 TEST(PhotoFolder, PhotoEndings) {
-    for (const char* name : {"a.jpg", "a.JPG", "a.Jpeg", "b.tif", "b.TIFF", "c.dng", "c.NEF",
-                             "c.cr2", "c.ARW", "c.orf", "c.pef", "c.rw2", "archive.2024.jpg"})
+    for (const char* name :
+         {"a.jpg", "a.JPG", "a.Jpeg", "b.tif", "b.TIFF", "c.dng", "c.NEF", "c.cr2", "c.ARW",
+          "c.orf", "c.pef", "c.rw2", "c.RW2", "c.PEF", "c.ORF", "archive.2024.jpg"})
         EXPECT_TRUE(is_photo_file_name(name)) << name;
+    // Fujifilm's RAF is no TIFF structure.
     for (const char* name : {"a.jpg.txt", "a.cr3", "a.heic", "a.png", "jpg", ".jpg", "a.jpgx", "",
-                             "._a.jpg", "._DJI_0001.JPG", "._.tif"})
+                             "a.raf", "a.RAF", "._a.jpg", "._DJI_0001.JPG", "._.tif"})
         EXPECT_FALSE(is_photo_file_name(name)) << name;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #ifndef _WIN32
@@ -530,3 +531,114 @@ TEST(PhotoTime, AFileThatCannotBeOpenedSaysWhy) {
               "cannot be opened: Permission denied");
 }
 #endif
+
+namespace {
+
+constexpr std::uint16_t tag_make = 0x010f;
+constexpr std::uint16_t tag_model = 0x0110;
+constexpr std::uint16_t tag_body_serial = 0xa431;
+
+struct camera_case {
+    const char* what;
+    std::vector<tag_entry> ifd0;
+    std::vector<tag_entry> exif_ifd;
+    const char* make;
+    const char* model;
+    const char* serial;
+};
+
+} // namespace
+
+// Make and Model from IFD0, BodySerialNumber from the Exif IFD, each also where some writers put
+// it; a camera tag that does not read leaves the camera part empty and the time as it is.
+TEST(PhotoTime, CameraMakeModelAndSerialNumber) {
+    const tag_entry time = text_tag(tag_original, "2024:05:07 09:05:03");
+    const std::vector<camera_case> cases = {
+        {"make, model and serial",
+         {text_tag(tag_make, "SONY"), text_tag(tag_model, "ILCE-5100")},
+         {time, text_tag(tag_body_serial, "3318246")},
+         "SONY",
+         "ILCE-5100",
+         "3318246"},
+        {"no serial",
+         {text_tag(tag_make, "DJI"), text_tag(tag_model, "FC6310")},
+         {time},
+         "DJI",
+         "FC6310",
+         ""},
+        {"no camera tags", {}, {time}, "", "", ""},
+        {"trailing blanks, as Canon pads its model",
+         {text_tag(tag_make, "Canon   "), text_tag(tag_model, "Canon EOS 5D  ")},
+         {time, text_tag(tag_body_serial, "0420 ")},
+         "Canon",
+         "Canon EOS 5D",
+         "0420"},
+        {"each in the other IFD",
+         {text_tag(tag_body_serial, "77")},
+         {time, text_tag(tag_make, "Maker"), text_tag(tag_model, "M1")},
+         "Maker",
+         "M1",
+         "77"},
+        {"a make of four bytes, held in the entry",
+         {text_tag(tag_make, "DJI")},
+         {time},
+         "DJI",
+         "",
+         ""},
+        {"a model that is a number",
+         {{tag_model, 3, 1, std::string(2, '\x01')}},
+         {time},
+         "",
+         "",
+         ""},
+        {"a serial outside the block",
+         {},
+         {time, {tag_body_serial, 2, 9, std::string("\xff\xff\xff\x0f", 4)}},
+         "",
+         "",
+         ""},
+    };
+    for (const camera_case& c : cases) {
+        for (const bool big_endian : {false, true}) {
+            const tiff_block tiff = make_tiff(c.ifd0, c.exif_ifd, {big_endian});
+            for (const std::string& file : {jpeg_with_exif(tiff.bytes), tiff.bytes}) {
+                SCOPED_TRACE(std::string(c.what) + (big_endian ? ", MM" : ", II") +
+                             (file == tiff.bytes ? ", TIFF" : ", JPEG"));
+                const photo_time photo = read(file);
+                EXPECT_EQ(photo.problem, "");
+                EXPECT_EQ(photo.time, at(9, 5, 3));
+                EXPECT_EQ(photo.camera_make, c.make);
+                EXPECT_EQ(photo.camera_model, c.model);
+                EXPECT_EQ(photo.camera_serial, c.serial);
+            }
+        }
+    }
+}
+
+// Real cameras: drones that write BodySerialNumber, a Nikon that writes one of its own making, a
+// Canon that writes none.
+TEST(PhotoTime, CameraOfRealPhotos) {
+    const std::filesystem::path real = real_data_folder();
+    if (real.empty()) GTEST_SKIP() << "the shared real data folder is not there";
+    struct real_case {
+        const char* file;
+        const char* make;
+        const char* model;
+        const char* serial;
+    };
+    const std::vector<real_case> cases = {
+        {"drone-photos/camera-calibration_DJI_0218.JPG", "DJI", "FC3582", "53HFK9F0M60FYZ"},
+        {"drone-photos/thermal-parser_DJI_H20T.jpg", "DJI", "ZH20T", "1W9DH8R000003K"},
+        {"drone-photos/openathena-ios_S1008521.JPG", "Skydio", "X2 Narrow", "E1.0J.A.00K7BK"},
+        {"drone-photos/openathena-ios_teal2_img_ir_00015.jpg", "Teledyne FLIR", "Boson 640", ""},
+        {"photos/tests__87_OSError.jpg", "NIKON CORPORATION", "NIKON D70s", "-1000f46"},
+        {"photos/Canon_40D.jpg", "Canon", "Canon EOS 40D", ""},
+    };
+    for (const real_case& c : cases) {
+        const photo_time photo = read_photo_time(real / c.file);
+        EXPECT_TRUE(photo.time.has_value()) << c.file << ": " << photo.problem;
+        EXPECT_EQ(photo.camera_make, c.make) << c.file;
+        EXPECT_EQ(photo.camera_model, c.model) << c.file;
+        EXPECT_EQ(photo.camera_serial, c.serial) << c.file;
+    }
+}
