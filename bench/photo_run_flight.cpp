@@ -1,7 +1,8 @@
 // Writes a flight for timing the whole photo step: FOLDER/flight.obs (one epoch a second with one
 // satellite, and a camera mark every 1.0 s give or take 5 ms, in strips of 15 shots with turns of
 // 8-20 s) and FOLDER/photos with a JPEG for each shot, whole-second camera times 5 h 18 s ahead of
-// GPS time; one photo in 200 and one mark in 200 are missing.
+// GPS time, 999 photos to a subfolder as a DJI drone saves them (100MEDIA, 101MEDIA, ...); one
+// photo in 200 and one mark in 200 are missing.
 //
 // usage: photo_run_flight FOLDER [SHOTS]   (default 10000)
 
@@ -64,8 +65,10 @@ int main(int argc, char** argv) {
         photo.replace(time_at, 19, time);
         const int counter = k % 9999 + 1;
         const std::string digits = std::to_string(counter);
-        std::ofstream(folder / "photos" /
-                          ("DJI_" + std::string(4 - digits.size(), '0') + digits + ".JPG"),
+        const std::filesystem::path subfolder =
+            folder / "photos" / (std::to_string(100 + k / 999) + "MEDIA");
+        if (k % 999 == 0) std::filesystem::create_directories(subfolder);
+        std::ofstream(subfolder / ("DJI_" + std::string(4 - digits.size(), '0') + digits + ".JPG"),
                       std::ios::binary)
             << photo;
     }

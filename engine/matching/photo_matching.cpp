@@ -77,11 +77,11 @@ std::string camera_line(const camera_clock& camera) {
 
 photo_match_result match_photos(const std::vector<photo_shot>& photos,
                                 const std::vector<camera_mark>& marks) {
+    if (one_camera_one_file_a_shot(photos)) return match_on_one_clock(photos, marks);
     const std::vector<camera_shots> cameras = shots_by_camera(photos);
     std::size_t shots = 0;
     for (const camera_shots& camera : cameras)
         shots += camera.shots.size();
-    if (cameras.size() <= 1 && shots == photos.size()) return match_on_one_clock(photos, marks);
 
     std::vector<photo_match_result> results;
     photo_match_result merged;

@@ -1,9 +1,21 @@
 #include "shot_groups.hpp"
 
 #include <map>
+#include <set>
+#include <string_view>
 #include <tuple>
 
 namespace tessivane::matching {
+
+bool one_camera_one_file_a_shot(const std::vector<photo_shot>& photos) {
+    std::set<std::pair<std::string_view, date_time>> shots;
+    for (const photo_shot& photo : photos) {
+        if (photo.camera != photos.front().camera) return false;
+        if (!photo.shot.empty() && !shots.emplace(photo.shot, photo.camera_time).second)
+            return false;
+    }
+    return true;
+}
 
 std::vector<camera_shots> shots_by_camera(const std::vector<photo_shot>& photos) {
     std::vector<camera_shots> cameras;
