@@ -68,6 +68,17 @@ pairing_extent extent_of(const std::vector<long long>& choice) {
     return e;
 }
 
+// Whether two marks follow each other within half the usual time between marks: a trigger
+// logged twice, or a burst, either of which a pairing may give a photo of its neighbour's.
+bool has_double_marks(const std::vector<long long>& marks) {
+    if (marks.size() < 3) return false;
+    std::vector<long long> gaps;
+    for (std::size_t m = 1; m < marks.size(); ++m)
+        gaps.push_back(marks[m] - marks[m - 1]);
+    const long long half_usual = median_of(gaps) / 2;
+    return std::any_of(gaps.begin(), gaps.end(), [&](long long gap) { return gap < half_usual; });
+}
+
 loss_evidence evidence_of_loss(const pairing_extent& e, const search_space& space,
                                bool crowded_seconds) {
     if (e.pairs == 0) return {1, 1, true};
@@ -76,7 +87,7 @@ loss_evidence evidence_of_loss(const pairing_extent& e, const search_space& spac
     for (std::size_t p = e.first + 1; p <= e.last; ++p)
         skipped += space.after_missing_number[p];
     return {std::max(e.mark_span() - e.pairs, skipped), e.photo_span() - e.pairs,
-            crowded_seconds && !space.numbers_run_with_time};
+            crowded_seconds && (!space.numbers_run_with_time || has_double_marks(space.mark))};
 }
 
 // How many pairs short of the best a rival may be. Where photos and triggers are lost, a pairing

@@ -28,9 +28,10 @@ long long first_subsecond_tolerance(const mark_times& marks);
 struct loss_evidence {
     std::size_t photos = 0;   // marks without a photo, or photo numbers the camera skipped
     std::size_t triggers = 0; // photos without a mark
-    // Where seconds hold two marks, a lost photo and a lost trigger a few shots apart are traded
-    // for a pair anywhere along them and leave no sign but a missing photo number: without
-    // numbers that run with time they are always believed.
+    // Where seconds hold two marks, a lost photo (or a trigger logged twice) and a lost trigger a
+    // few shots apart are traded for a pair anywhere along them and leave no sign but a missing
+    // photo number: without numbers that run with time, or with marks logged twice, they are
+    // always believed.
     bool hidden_trades = false;
     // Where the best pairing explains every photo and mark, the flight gives no sign of the
     // losses a rival needs, and no rival is believed.

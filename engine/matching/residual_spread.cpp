@@ -72,6 +72,15 @@ bool spread_too_wide(const search_space& s, long long offset, long long best_spr
     return double(rival.median_distance) > factor * double(best_spread) + 500.0;
 }
 
+// The mirror of spread_too_wide: the best pairing a shot off carries the trigger's variation.
+bool spread_clearly_narrower(const search_space& s, long long offset, long long best_spread) {
+    if (best_spread < 0) return false;
+    const residual_spread_of rival = residual_spread(s, offset);
+    if (rival.median_distance < 0) return false;
+    const double factor = std::min(2.0, 1.0 + 6.0 / std::sqrt(double(rival.pairs)));
+    return double(best_spread) > factor * double(rival.median_distance) + 500.0;
+}
+
 long long best_residual_spread(const std::vector<clock_try>& tries) {
     long long best_spread = -1;
     for (const clock_try& t : tries) {

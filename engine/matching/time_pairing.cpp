@@ -213,6 +213,24 @@ pairing_fates fates_of(const clock_tries& clocks, const pairing_setup& setup,
                             add_rival_at(t.space, offset, false, {why::crowded_trade, 0, 0, 0},
                                          clocks.most, fates);
             }
+    // Pairings a shot or two off whose residuals agree clearly more closely than the best's are
+    // rivals however few pairs they make: the truth's residuals are the camera's alone.
+    if (!setup.all_whole && setup.usual_gap > 0)
+        for (const clock_try& t : tries)
+            for (const long long shift : {-2, -1, 1, 2}) {
+                const long long centre = middle_offset(t) + shift * setup.usual_gap;
+                long long offset = centre, most_here = 0;
+                for (long long o = centre - tolerance; o <= centre + tolerance;
+                     o += std::max<long long>(1, tolerance / 8))
+                    if (const long long here = (long long)(most_pairs(t.space, o, o));
+                        here > most_here) {
+                        most_here = here;
+                        offset = o;
+                    }
+                if (spread_clearly_narrower(t.space, offset, best_spread))
+                    add_rival_at(t.space, offset, true, {why::rival_offset, offset - found, 0, 0},
+                                 clocks.most, fates);
+            }
     for (const clock_try& t : clocks.near_rates)
         for (long long offset : undominated(t.space, t.found.offsets))
             if (!spread_too_wide(t.space, offset, best_spread))

@@ -477,9 +477,40 @@ std::vector<scenario> nothing_lost_scenarios() {
 // them explains everything; with numbers the skipped one shows the loss); and a straight run of
 // 1,058 shots losing 5 % of photos and 4 % of triggers, where the pairing a shot off made seven
 // pairs more than the truth; and a burst at 3 s whose first photo lost its trigger and whose
-// second photo was not saved, the first photo's second holding the second shot's mark.
+// second photo was not saved, the first photo's second holding the second shot's mark; a
+// trigger logged twice traded for a lost trigger along a straight line at 1.0 s (numbered
+// photos, nothing else lost); and sub-seconds along a straight line at 3 s, where the pairing a
+// shot off makes more pairs than the truth and only its wider residuals tell it.
 std::vector<scenario> hidden_loss_scenarios() {
     std::vector<scenario> all;
+    {
+        scenario s = make("trigger_logged_twice_traded_for_a_lost_one", 16005575918546713513ULL,
+                          microseconds(-15300000000));
+        s.spec.shots = 83;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 0;
+        s.spec.shutter_jitter = milliseconds(9);
+        s.spec.marks_lost_percent = 2;
+        s.spec.bounce_runs = 1;
+        s.spec.bounce_after = milliseconds(181);
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100;
+        all.push_back(std::move(s));
+    }
+    {
+        scenario s = make("subseconds_straight_line_a_shot_off_pairs_more", 7008247857088172610ULL,
+                          microseconds(-15300000000));
+        s.spec.shots = 101;
+        s.spec.interval = seconds(3);
+        s.spec.strip_length = 0;
+        s.spec.shutter_jitter = milliseconds(1);
+        s.spec.camera = subseconds::real;
+        s.spec.photos_lost_percent = 3;
+        s.spec.marks_lost_percent = 4;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100;
+        all.push_back(std::move(s));
+    }
     {
         scenario s = make("burst_first_photo_without_trigger_second_not_saved",
                           584959891468432167ULL, microseconds(39582000000));
