@@ -138,17 +138,20 @@ clock_tries clocks_near(const std::vector<dated_photo>& photos, const mark_times
             if (std::abs(rate) > largest_rate) continue;
             tries.push_back(try_clock(photos, marks, rate, tolerance, crowded_seconds));
         }
+        // A clock that keeps time is the likeliest of all: where seconds hold two marks, one
+        // within a few steps of the rate found is tried as well.
+        if (setup.crowded_rivals() && neighbours < 3 && std::abs(chosen.rate) <= 3 * step)
+            tries.push_back(try_clock(photos, marks, 0, tolerance, crowded_seconds));
     }
     std::size_t most = chosen.found.pairs;
     for (const clock_try& t : tries)
         most = std::max(most, t.found.pairs);
     tries.push_back(chosen);
     // Rates a pair short of the most are rivals, as offsets are: the rate is known only so well.
-    // Where seconds hold two marks and the clock drifts by more than half a second an hour,
-    // rates as short as trades of lost photos for lost triggers allow.
-    const std::size_t rate_slack = setup.crowded_rivals() && std::abs(chosen.rate) > one_second / 2
-                                       ? std::max<std::size_t>(1, crowded_trade(chosen))
-                                       : 1;
+    // Where seconds hold two marks, rates as short as trades of lost photos for lost triggers
+    // allow (a rate 63 ms an hour off paired a shot wrongly 2 hours into a 1 s flight).
+    const std::size_t rate_slack =
+        setup.crowded_rivals() ? std::max<std::size_t>(1, crowded_trade(chosen)) : 1;
     std::vector<clock_try> near_rates;
     for (clock_try& t : tries)
         if (t.found.pairs < most && t.found.pairs + rate_slack >= most)

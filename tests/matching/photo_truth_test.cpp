@@ -480,9 +480,24 @@ std::vector<scenario> nothing_lost_scenarios() {
 // second photo was not saved, the first photo's second holding the second shot's mark; a
 // trigger logged twice traded for a lost trigger along a straight line at 1.0 s (numbered
 // photos, nothing else lost); and sub-seconds along a straight line at 3 s, where the pairing a
-// shot off makes more pairs than the truth and only its wider residuals tell it.
+// shot off makes more pairs than the truth and only its wider residuals tell it; and 8,386
+// whole-second photos at 1.0 s whose clock was found drifting 63 ms an hour (it keeps time), two
+// photos two hours in paired a shot off.
 std::vector<scenario> hidden_loss_scenarios() {
     std::vector<scenario> all;
+    {
+        scenario s =
+            make("clock_found_drifting_in_a_long_flight_at_1s", 3067670512540772751ULL, hours(10));
+        s.spec.shots = 8386;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 29;
+        s.spec.shutter_jitter = milliseconds(5);
+        s.spec.photos_lost_percent = 1;
+        s.spec.marks_lost_percent = 2;
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100;
+        all.push_back(std::move(s));
+    }
     {
         scenario s = make("trigger_logged_twice_traded_for_a_lost_one", 16005575918546713513ULL,
                           microseconds(-15300000000));
