@@ -482,9 +482,31 @@ std::vector<scenario> nothing_lost_scenarios() {
 // photos, nothing else lost); and sub-seconds along a straight line at 3 s, where the pairing a
 // shot off makes more pairs than the truth and only its wider residuals tell it; and 8,386
 // whole-second photos at 1.0 s whose clock was found drifting 63 ms an hour (it keeps time), two
-// photos two hours in paired a shot off.
+// photos two hours in paired a shot off. And two where the pairing a shot off along a straight
+// line at 1.0 s traded the flight's only losses of one kind away, so that it seemed to lose
+// photos alone: a lost photo's skipped number and the marks logged twice still show them.
 std::vector<scenario> hidden_loss_scenarios() {
     std::vector<scenario> all;
+    for (const auto& [seed, photos_lost, marks_lost, bounces, jitter_ms, camera, clock] :
+         {std::tuple{9661400231305157938ULL, 2, 3, 0, 26, subseconds::none,
+                     microseconds(-30617853722)},
+          std::tuple{15664798957998334584ULL, 1, 5, 2, 0, subseconds::constant,
+                     microseconds(-8999646227)}}) {
+        scenario s =
+            make("one_kind_of_loss_traded_away_" + std::to_string(seed % 1000), seed, clock);
+        s.spec.shots = seed == 9661400231305157938ULL ? 56 : 62;
+        s.spec.interval = seconds(1);
+        s.spec.strip_length = 0;
+        s.spec.shutter_jitter = milliseconds(jitter_ms);
+        s.spec.camera = camera;
+        s.spec.photos_lost_percent = photos_lost;
+        s.spec.marks_lost_percent = marks_lost;
+        s.spec.bounce_runs = bounces;
+        s.spec.bounce_after = milliseconds(41);
+        s.how = judge::truth_only;
+        s.most_unresolved_percent = 100;
+        all.push_back(std::move(s));
+    }
     {
         scenario s =
             make("clock_found_drifting_in_a_long_flight_at_1s", 3067670512540772751ULL, hours(10));
