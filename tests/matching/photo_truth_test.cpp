@@ -472,128 +472,133 @@ std::vector<scenario> nothing_lost_scenarios() {
     return all;
 }
 
-// Flights that once got wrong pairs: a lost photo and a lost trigger three shots apart where
-// whole seconds hold two marks, nothing else lost and no photo numbers (the pairing that trades
-// them explains everything; with numbers the skipped one shows the loss); and a straight run of
-// 1,058 shots losing 5 % of photos and 4 % of triggers, where the pairing a shot off made seven
-// pairs more than the truth; and a burst at 3 s whose first photo lost its trigger and whose
-// second photo was not saved, the first photo's second holding the second shot's mark; a
-// trigger logged twice traded for a lost trigger along a straight line at 1.0 s (numbered
-// photos, nothing else lost); and sub-seconds along a straight line at 3 s, where the pairing a
-// shot off makes more pairs than the truth and only its wider residuals tell it; and 8,386
-// whole-second photos at 1.0 s whose clock was found drifting 63 ms an hour (it keeps time), two
-// photos two hours in paired a shot off. And two where the pairing a shot off along a straight
-// line at 1.0 s traded the flight's only losses of one kind away, so that it seemed to lose
-// photos alone: a lost photo's skipped number and the marks logged twice still show them.
+// Flights that once got wrong pairs, each as it was generated: the matching must leave them
+// ambiguous where it cannot decide, never pair them a shot off.
 std::vector<scenario> hidden_loss_scenarios() {
+    using us = microseconds;
+    const flight_spec flights[] = {
+        // A lost photo and a lost trigger three shots apart where whole seconds hold two marks,
+        // nothing else lost and no photo numbers: the pairing that trades them explains
+        // everything. With numbers the skipped one shows the loss.
+        {.name = "trade_three_shots_apart_in_crowded_seconds",
+         .seed = 11098600416468148633ULL,
+         .shots = 99,
+         .interval = seconds(1),
+         .strip_length = 27,
+         .shutter_jitter = us(29'000),
+         .photos_lost_percent = 4,
+         .marks_lost_percent = 3,
+         .bursts = 1,
+         .numbered = false,
+         .ground_before = 3,
+         .ground_after = 3,
+         .test_marks = 2,
+         .clock = us(42300000000)},
+        {.name = "trade_three_shots_apart_in_crowded_seconds_numbered",
+         .seed = 11098600416468148633ULL,
+         .shots = 99,
+         .interval = seconds(1),
+         .strip_length = 27,
+         .shutter_jitter = us(29'000),
+         .photos_lost_percent = 4,
+         .marks_lost_percent = 3,
+         .bursts = 1,
+         .ground_before = 3,
+         .ground_after = 3,
+         .test_marks = 2,
+         .clock = us(42300000000)},
+        // A straight run of 1,058 shots losing 5 % of photos and 4 % of triggers, where the
+        // pairing a shot off made seven pairs more than the truth.
+        {.name = "straight_run_of_1058_shots_with_losses",
+         .seed = 9176472639462510370ULL,
+         .shots = 1058,
+         .interval = milliseconds(1200),
+         .strip_length = 0,
+         .shutter_jitter = us(29'000),
+         .photos_lost_percent = 5,
+         .marks_lost_percent = 4,
+         .clock = us(-28817869126)},
+        // A burst at 3 s whose first photo lost its trigger and whose second photo was not saved,
+        // the first photo's second holding the second shot's mark.
+        {.name = "burst_first_photo_without_trigger_second_not_saved",
+         .seed = 584959891468432167ULL,
+         .shots = 61,
+         .interval = seconds(3),
+         .strip_length = 17,
+         .shutter_jitter = us(14'000),
+         .photos_lost_percent = 10,
+         .marks_lost_percent = 5,
+         .bursts = 2,
+         .ground_after = 3,
+         .test_marks = 1,
+         .clock = us(39582000000)},
+        // A trigger logged twice traded for a lost trigger along a straight line at 1.0 s
+        // (numbered photos, nothing else lost).
+        {.name = "trigger_logged_twice_traded_for_a_lost_one",
+         .seed = 16005575918546713513ULL,
+         .shots = 83,
+         .interval = seconds(1),
+         .strip_length = 0,
+         .shutter_jitter = us(9'000),
+         .marks_lost_percent = 2,
+         .bounce_runs = 1,
+         .bounce_after = us(181'000),
+         .clock = us(-15300000000)},
+        // Sub-seconds along a straight line at 3 s, where the pairing a shot off makes more pairs
+        // than the truth and only its wider residuals tell it.
+        {.name = "subseconds_straight_line_a_shot_off_pairs_more",
+         .seed = 7008247857088172610ULL,
+         .shots = 101,
+         .interval = seconds(3),
+         .strip_length = 0,
+         .shutter_jitter = us(1'000),
+         .camera = subseconds::real,
+         .photos_lost_percent = 3,
+         .marks_lost_percent = 4,
+         .clock = us(-15300000000)},
+        // 8,386 whole-second photos at 1.0 s whose clock was found drifting 63 ms an hour (it
+        // keeps time): two photos two hours in were paired a shot off.
+        {.name = "clock_found_drifting_in_a_long_flight_at_1s",
+         .seed = 3067670512540772751ULL,
+         .shots = 8386,
+         .interval = seconds(1),
+         .strip_length = 29,
+         .shutter_jitter = us(5'000),
+         .photos_lost_percent = 1,
+         .marks_lost_percent = 2,
+         .clock = hours(10)},
+        // The pairing a shot off along a straight line at 1.0 s traded the flight's only losses
+        // of one kind away, so that it seemed to lose photos alone: a lost photo's skipped number
+        // and the marks logged twice still show them.
+        {.name = "one_kind_of_loss_traded_away_938",
+         .seed = 9661400231305157938ULL,
+         .shots = 56,
+         .interval = seconds(1),
+         .strip_length = 0,
+         .shutter_jitter = us(26'000),
+         .photos_lost_percent = 2,
+         .marks_lost_percent = 3,
+         .clock = us(-30617853722)},
+        {.name = "one_kind_of_loss_traded_away_584",
+         .seed = 15664798957998334584ULL,
+         .shots = 62,
+         .interval = seconds(1),
+         .strip_length = 0,
+         .camera = subseconds::constant,
+         .photos_lost_percent = 1,
+         .marks_lost_percent = 5,
+         .bounce_runs = 2,
+         .bounce_after = us(41'000),
+         .clock = us(-8999646227)},
+    };
     std::vector<scenario> all;
-    for (const auto& [seed, photos_lost, marks_lost, bounces, jitter_ms, camera, clock] :
-         {std::tuple{9661400231305157938ULL, 2, 3, 0, 26, subseconds::none,
-                     microseconds(-30617853722)},
-          std::tuple{15664798957998334584ULL, 1, 5, 2, 0, subseconds::constant,
-                     microseconds(-8999646227)}}) {
-        scenario s =
-            make("one_kind_of_loss_traded_away_" + std::to_string(seed % 1000), seed, clock);
-        s.spec.shots = seed == 9661400231305157938ULL ? 56 : 62;
-        s.spec.interval = seconds(1);
-        s.spec.strip_length = 0;
-        s.spec.shutter_jitter = milliseconds(jitter_ms);
-        s.spec.camera = camera;
-        s.spec.photos_lost_percent = photos_lost;
-        s.spec.marks_lost_percent = marks_lost;
-        s.spec.bounce_runs = bounces;
-        s.spec.bounce_after = milliseconds(41);
+    for (const flight_spec& spec : flights) {
+        scenario s;
+        s.spec = spec;
         s.how = judge::truth_only;
         s.most_unresolved_percent = 100;
         all.push_back(std::move(s));
     }
-    {
-        scenario s =
-            make("clock_found_drifting_in_a_long_flight_at_1s", 3067670512540772751ULL, hours(10));
-        s.spec.shots = 8386;
-        s.spec.interval = seconds(1);
-        s.spec.strip_length = 29;
-        s.spec.shutter_jitter = milliseconds(5);
-        s.spec.photos_lost_percent = 1;
-        s.spec.marks_lost_percent = 2;
-        s.how = judge::truth_only;
-        s.most_unresolved_percent = 100;
-        all.push_back(std::move(s));
-    }
-    {
-        scenario s = make("trigger_logged_twice_traded_for_a_lost_one", 16005575918546713513ULL,
-                          microseconds(-15300000000));
-        s.spec.shots = 83;
-        s.spec.interval = seconds(1);
-        s.spec.strip_length = 0;
-        s.spec.shutter_jitter = milliseconds(9);
-        s.spec.marks_lost_percent = 2;
-        s.spec.bounce_runs = 1;
-        s.spec.bounce_after = milliseconds(181);
-        s.how = judge::truth_only;
-        s.most_unresolved_percent = 100;
-        all.push_back(std::move(s));
-    }
-    {
-        scenario s = make("subseconds_straight_line_a_shot_off_pairs_more", 7008247857088172610ULL,
-                          microseconds(-15300000000));
-        s.spec.shots = 101;
-        s.spec.interval = seconds(3);
-        s.spec.strip_length = 0;
-        s.spec.shutter_jitter = milliseconds(1);
-        s.spec.camera = subseconds::real;
-        s.spec.photos_lost_percent = 3;
-        s.spec.marks_lost_percent = 4;
-        s.how = judge::truth_only;
-        s.most_unresolved_percent = 100;
-        all.push_back(std::move(s));
-    }
-    {
-        scenario s = make("burst_first_photo_without_trigger_second_not_saved",
-                          584959891468432167ULL, microseconds(39582000000));
-        s.spec.shots = 61;
-        s.spec.interval = seconds(3);
-        s.spec.strip_length = 17;
-        s.spec.shutter_jitter = milliseconds(14);
-        s.spec.photos_lost_percent = 10;
-        s.spec.marks_lost_percent = 5;
-        s.spec.bursts = 2;
-        s.spec.ground_after = 3;
-        s.spec.test_marks = 1;
-        s.how = judge::truth_only;
-        s.most_unresolved_percent = 100;
-        all.push_back(std::move(s));
-    }
-    for (const bool numbered : {false, true}) {
-        scenario s = make(std::string("trade_three_shots_apart_in_crowded_seconds") +
-                              (numbered ? "_numbered" : ""),
-                          11098600416468148633ULL, microseconds(42300000000));
-        s.spec.shots = 99;
-        s.spec.interval = seconds(1);
-        s.spec.strip_length = 27;
-        s.spec.shutter_jitter = milliseconds(29);
-        s.spec.photos_lost_percent = 4;
-        s.spec.marks_lost_percent = 3;
-        s.spec.bursts = 1;
-        s.spec.numbered = numbered;
-        s.spec.ground_before = 3;
-        s.spec.ground_after = 3;
-        s.spec.test_marks = 2;
-        s.how = judge::truth_only;
-        s.most_unresolved_percent = 100;
-        all.push_back(std::move(s));
-    }
-    scenario s = make("straight_run_of_1058_shots_with_losses", 9176472639462510370ULL,
-                      microseconds(-28817869126));
-    s.spec.shots = 1058;
-    s.spec.interval = milliseconds(1200);
-    s.spec.strip_length = 0;
-    s.spec.shutter_jitter = milliseconds(29);
-    s.spec.photos_lost_percent = 5;
-    s.spec.marks_lost_percent = 4;
-    s.how = judge::truth_only;
-    s.most_unresolved_percent = 100;
-    all.push_back(std::move(s));
     return all;
 }
 
