@@ -494,19 +494,6 @@ std::vector<scenario> hidden_loss_scenarios() {
          .ground_after = 3,
          .test_marks = 2,
          .clock = us(42300000000)},
-        {.name = "trade_three_shots_apart_in_crowded_seconds_numbered",
-         .seed = 11098600416468148633ULL,
-         .shots = 99,
-         .interval = seconds(1),
-         .strip_length = 27,
-         .shutter_jitter = us(29'000),
-         .photos_lost_percent = 4,
-         .marks_lost_percent = 3,
-         .bursts = 1,
-         .ground_before = 3,
-         .ground_after = 3,
-         .test_marks = 2,
-         .clock = us(42300000000)},
         // A straight run of 1,058 shots losing 5 % of photos and 4 % of triggers, where the
         // pairing a shot off made seven pairs more than the truth.
         {.name = "straight_run_of_1058_shots_with_losses",
@@ -591,8 +578,12 @@ std::vector<scenario> hidden_loss_scenarios() {
          .bounce_after = us(41'000),
          .clock = us(-8999646227)},
     };
+    std::vector<flight_spec> specs(std::begin(flights), std::end(flights));
+    specs.push_back(flights[0]);
+    specs.back().name += "_numbered";
+    specs.back().numbered = true;
     std::vector<scenario> all;
-    for (const flight_spec& spec : flights) {
+    for (const flight_spec& spec : specs) {
         scenario s;
         s.spec = spec;
         s.how = judge::truth_only;
