@@ -75,21 +75,11 @@ bool next_to_paired_mark(const mark_times& marks,
 }
 
 void count_rows(photo_match_result& result) {
-    match_summary& s = result.summary;
+    count_statuses(result);
     std::vector<microseconds> residuals;
-    for (const photo_match_row& row : result.photos) {
-        if (row.status == match_status::matched) {
-            ++s.matched;
-            residuals.push_back(abs(*row.residual));
-        }
-        if (row.status == match_status::no_mark) ++s.no_mark;
-        if (row.status == match_status::ambiguous) ++s.ambiguous_photos;
-    }
-    for (const mark_match_row& row : result.marks) {
-        if (row.status == match_status::no_photo) ++s.no_photo;
-        if (row.status == match_status::double_mark) ++s.double_marks;
-        if (row.status == match_status::ambiguous) ++s.ambiguous_marks;
-    }
+    for (const photo_match_row& row : result.photos)
+        if (row.status == match_status::matched) residuals.push_back(abs(*row.residual));
+    match_summary& s = result.summary;
     if (residuals.empty()) return;
     std::sort(residuals.begin(), residuals.end());
     s.median_residual = residuals[residuals.size() / 2];
@@ -97,6 +87,22 @@ void count_rows(photo_match_result& result) {
 }
 
 } // namespace
+
+void count_statuses(photo_match_result& result) {
+    match_summary& s = result.summary;
+    s.matched = s.no_mark = s.ambiguous_photos = s.no_photo = s.double_marks = s.ambiguous_marks =
+        0;
+    for (const photo_match_row& row : result.photos) {
+        s.matched += row.status == match_status::matched;
+        s.no_mark += row.status == match_status::no_mark;
+        s.ambiguous_photos += row.status == match_status::ambiguous;
+    }
+    for (const mark_match_row& row : result.marks) {
+        s.no_photo += row.status == match_status::no_photo;
+        s.double_marks += row.status == match_status::double_mark;
+        s.ambiguous_marks += row.status == match_status::ambiguous;
+    }
+}
 
 photo_match_result match_rows(const sorted_photos_and_marks& in, const pairing_plan& best,
                               const std::vector<pairing_plan>& rivals,

@@ -47,6 +47,9 @@ photo_match_result rows_from_doubts(const sorted_photos_and_marks& input,
                                     const std::vector<doubt_reason>& photo_why,
                                     const shown_losses& losses);
 
+// Counts the photo and mark rows by status into the summary; the residual figures stay.
+void count_statuses(photo_match_result& result);
+
 // A clock offset as "+1 h 59 min 42.005 s", the way every clock offset is shown.
 std::string offset_text(microseconds offset);
 

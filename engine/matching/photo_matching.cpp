@@ -47,22 +47,6 @@ std::vector<mark_match_row> marks_no_camera_paired(const std::vector<photo_match
     return marks;
 }
 
-void count_files(photo_match_result& result) {
-    match_summary& s = result.summary;
-    s.matched = s.no_mark = s.ambiguous_photos = s.no_photo = s.double_marks = s.ambiguous_marks =
-        0;
-    for (const photo_match_row& row : result.photos) {
-        s.matched += row.status == match_status::matched;
-        s.no_mark += row.status == match_status::no_mark;
-        s.ambiguous_photos += row.status == match_status::ambiguous;
-    }
-    for (const mark_match_row& row : result.marks) {
-        s.no_photo += row.status == match_status::no_photo;
-        s.double_marks += row.status == match_status::double_mark;
-        s.ambiguous_marks += row.status == match_status::ambiguous;
-    }
-}
-
 std::string camera_line(const camera_clock& camera) {
     std::string line = camera.camera + ": " + std::to_string(camera.photos) + " photos, " +
                        std::to_string(camera.matched) + " matched, ";
@@ -130,7 +114,7 @@ photo_match_result match_photos(const std::vector<photo_shot>& photos,
         for (const std::string& note : results.front().summary.notes)
             merged.summary.notes.push_back(note);
     }
-    count_files(merged);
+    count_statuses(merged);
     return merged;
 }
 
