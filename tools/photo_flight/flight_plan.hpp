@@ -44,6 +44,8 @@ struct photo {
     date_time camera_time; // the camera's clock, whole milliseconds
     int mark = 0;          // the number of the mark it belongs to
     place where;
+    std::string make = "Tessivane", model = "example camera";
+    std::string description = "Tessivane example flight 0912";
 };
 
 struct flight {

@@ -185,9 +185,9 @@ std::string exif_block(const photo& p) {
     std::string tiff = "II" + little_endian(42, 2) + little_endian(8, 4);
     const std::string dots_per_inch = little_endian(72, 4) + little_endian(1, 4);
     const std::vector<tag> ifd0_without_pointer{
-        text_tag(0x010e, "Tessivane example flight 0912"),
-        text_tag(0x010f, "Tessivane"),
-        text_tag(0x0110, "example camera"),
+        text_tag(0x010e, p.description),
+        text_tag(0x010f, p.make),
+        text_tag(0x0110, p.model),
         {0x0112, 3, little_endian(1, 2)}, // orientation: as stored
         {0x011a, 5, dots_per_inch},
         {0x011b, 5, dots_per_inch},
