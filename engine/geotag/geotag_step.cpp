@@ -83,7 +83,8 @@ std::vector<photo_position> fitting_geo_txt(const std::vector<photo_position>& p
                                             std::vector<std::string>& left_out) {
     std::vector<photo_position> fitting = photos;
     for (photo_position& photo : fitting) {
-        if (!photo.position || fits_geo_txt(photo.name)) continue;
+        // geo.txt holds the file name alone: a blank in a subfolder's name does no harm.
+        if (!photo.position || fits_geo_txt(file_name_alone(photo.name))) continue;
         left_out.push_back(photo.name + ": its name holds a blank, which geo.txt cannot hold");
         photo.position.reset();
     }
@@ -96,7 +97,7 @@ std::string reference_text(const geotag_request& request, const photo_report& re
                            const geotag_result& result, std::vector<std::string>& left_out) {
     // The importers of these find a photo by its file name alone.
     if (request.format == "odm")
-        return odm_geo_text(fitting_geo_txt(under_file_names_alone(result.positions), left_out));
+        return odm_geo_text(under_file_names_alone(fitting_geo_txt(result.positions, left_out)));
     if (request.format == "pix4d")
         return pix4d_geolocation_text(under_file_names_alone(result.positions));
     if (request.format == "metashape")

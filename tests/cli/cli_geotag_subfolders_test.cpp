@@ -117,6 +117,13 @@ TEST_F(GeotagSubfolders, EachFormatNamesThePhotosAsItsImporterMatchesThem) {
     const std::string kml = read_bytes(folder / "flight.kml");
     for (int n : {1, 50, 51, 99})
         EXPECT_NE(kml.find("<name>" + split_name(n, false) + "</name>"), std::string::npos) << n;
+
+    // A blank in a folder's name does not reach geo.txt, which holds the file name alone.
+    fs::rename(fs::path(photos) / "101MEDIA", fs::path(photos) / "101 MEDIA");
+    const cli_result blank = geotag("odm", folder / "blank.txt");
+    EXPECT_EQ(blank.status, cli_warning) << blank.err;
+    EXPECT_EQ(blank.err.find("left out"), std::string::npos) << blank.err;
+    EXPECT_EQ(latitudes_in("odm", read_bytes(folder / "blank.txt")), by_file_name);
 }
 
 // With the numbering restarted, 49 file names are each two photos': the formats whose importers
