@@ -7,6 +7,7 @@ namespace tessivane::geotag {
 
 namespace {
 
+// Windows programs and case-insensitive folders take "DJI_0001.JPG" and "dji_0001.jpg" as one.
 std::string ascii_lower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower)
@@ -14,17 +15,17 @@ std::string ascii_lower(std::string_view text) {
     return lower;
 }
 
-// What the importer of a format matches, and where its rows must then come from.
+// What the importer of a format matches a row with.
 std::string importer_rule(const std::string& format) {
     if (format == "odm")
-        return "OpenDroneMap reads every image from one images folder and finds its geo.txt line "
-               "by "
-               "the file name alone";
+        return "OpenDroneMap reads every image from one images folder and finds its geo.txt "
+               "line by the file name alone";
     if (format == "metashape")
         return "Metashape finds a camera's reference row by its label, the file name alone";
     return "PIX4Dmatic finds an image's geolocation row by the image name alone";
 }
 
+// The file a format writes, for the refusal.
 std::string format_title(const std::string& format) {
     if (format == "odm") return "OpenDroneMap's geo.txt";
     if (format == "metashape") return "the Metashape reference file";
