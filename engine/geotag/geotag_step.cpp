@@ -5,6 +5,7 @@
 #include "derived_paths.hpp"
 #include "geotag_output.hpp"
 #include "geotag_writing.hpp"
+#include "imported_names.hpp"
 #include "line_ends.hpp"
 #include "mrk_exposures.hpp"
 #include "mrk_record.hpp"
@@ -82,7 +83,8 @@ std::vector<photo_position> fitting_geo_txt(const std::vector<photo_position>& p
                                             std::vector<std::string>& left_out) {
     std::vector<photo_position> fitting = photos;
     for (photo_position& photo : fitting) {
-        if (!photo.position || fits_geo_txt(photo.name)) continue;
+        // geo.txt holds the file name alone: a blank in a subfolder's name does no harm.
+        if (!photo.position || fits_geo_txt(file_name_alone(photo.name))) continue;
         left_out.push_back(photo.name + ": its name holds a blank, which geo.txt cannot hold");
         photo.position.reset();
     }
@@ -93,9 +95,13 @@ std::vector<photo_position> fitting_geo_txt(const std::vector<photo_position>& p
 // placed photos the file cannot hold.
 std::string reference_text(const geotag_request& request, const photo_report& report,
                            const geotag_result& result, std::vector<std::string>& left_out) {
-    if (request.format == "odm") return odm_geo_text(fitting_geo_txt(result.positions, left_out));
-    if (request.format == "pix4d") return pix4d_geolocation_text(result.positions);
-    if (request.format == "metashape") return metashape_reference_text(result.positions);
+    // The importers of these find a photo by its file name alone.
+    if (request.format == "odm")
+        return odm_geo_text(under_file_names_alone(fitting_geo_txt(result.positions, left_out)));
+    if (request.format == "pix4d")
+        return pix4d_geolocation_text(under_file_names_alone(result.positions));
+    if (request.format == "metashape")
+        return metashape_reference_text(under_file_names_alone(result.positions));
     if (request.format == "kml")
         return photo_kml_text(kml_photos_of(report, result), folder_name(request.photos_folder));
     return reference_csv_text(result.positions);
@@ -174,6 +180,15 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
     if (!outcome.warning.empty()) {
         outcome.stopped = true;
         return outcome;
+    }
+    if (matches_file_name_alone(request.format)) {
+        outcome.shared_names = photos_sharing_a_file_name(result.positions);
+        if (!outcome.shared_names.empty()) {
+            outcome.warning =
+                shared_file_name_refusal(request.format, outcome.shared_names, std::size_t(-1));
+            outcome.stopped = true;
+            return outcome;
+        }
     }
     if (copies) {
         geotag_written written =

@@ -46,9 +46,11 @@ bool is_geotag_format(const std::string& format);
 
 // What a geotagging did.
 struct geotag_outcome {
-    // The matching or the positioning result stopped it and nothing was written.
+    // The matching, the positioning result or photos that share the file name an importer
+    // matches (shared_names) stopped it, and nothing was written.
     bool stopped = false;
-    // Why the positioning result stopped it; empty when the matching's own warning did.
+    // Why the positioning result, or photos that share a file name, stopped it; empty when the
+    // matching's own warning did.
     std::string warning;
     // The reference or KML text, when the request's output is empty or "-".
     std::string text;
@@ -69,6 +71,9 @@ struct geotag_outcome {
     // "NAME: reason" for each photo that got a position the file cannot hold (a name with a blank
     // in geo.txt); it is left out of the file.
     std::vector<std::string> left_out;
+    // A format whose importer matches file names alone, refused as photos share one: the photos
+    // of each shared file name, {"100MEDIA/DJI_0001.JPG", "101MEDIA/DJI_0001.JPG"}.
+    std::vector<std::vector<std::string>> shared_names;
     // "NAME: note" for each copy that leaves out something it could have held.
     std::vector<std::string> notes;
     std::size_t photos = 0; // every photo of the folder
@@ -88,10 +93,11 @@ struct geotag_outcome {
 // run's MRK pairing does, gives each matched photo the row of the
 // positioning result at its own mark's time, moves it from the antenna to the camera (the MRK's
 // offsets, or the lever arm) and writes the reference or KML file (whole or not at
-// all; nothing when nothing can be placed) or a geotagged copy of each placed photo into the
-// output folder (a photo the writer refuses is named and not copied). Throws std::invalid_argument
-// for a format it does not know or copies without a folder, std::runtime_error when a file cannot
-// be read or written or the output would replace an input.
+// all; nothing when nothing can be placed, nor for PIX4D, Metashape or geo.txt, which name the
+// photos by their file names alone, when two photos share one) or a geotagged copy of each placed
+// photo into the output folder (a photo the writer refuses is named and not copied). Throws
+// std::invalid_argument for a format it does not know or copies without a folder,
+// std::runtime_error when a file cannot be read or written or the output would replace an input.
 geotag_outcome geotag_step(const geotag_request& request, run_view& matching_view,
                            run_context context);
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -227,6 +228,39 @@ TEST_F(WindowGeotag, ThePaneNamesTheFirstPhotosWithoutAPositionAndCountsTheOther
                              "DJI_0013.JPG, DJI_0014.JPG and 85 more\n"),
               std::string::npos)
         << face.pane;
+}
+
+// The photos in two folders whose numbering restarted in the second: PIX4D's file, which names
+// photos by their file names alone, is refused; the box names the first shared names and counts
+// the others.
+TEST_F(WindowGeotag, ARestartedNumberingRefusesPix4dAndTheBoxNamesTheFirstPairs) {
+    const fs::path photos = folder / "photos";
+    for (const char* sub : {"100MEDIA", "101MEDIA"})
+        fs::create_directory(photos / sub);
+    for (int n = 1; n <= 99; ++n) {
+        char from[20], to[40];
+        std::snprintf(from, sizeof from, "DJI_%04d.JPG", n);
+        std::snprintf(to, sizeof to, "%s/DJI_%04d.JPG", n <= 50 ? "100MEDIA" : "101MEDIA",
+                      n <= 50 ? n : n - 50);
+        fs::rename(photos / from, photos / to);
+    }
+    fill("PIX4D CSV");
+    model.text_edited(control::observation_field, folder / "photo_flight.obs");
+    model.geotag();
+    ASSERT_EQ(face.warnings.size(), 1u);
+    EXPECT_NE(face.warnings[0].find("49 file names are shared by photos of this flight"),
+              std::string::npos)
+        << face.warnings[0];
+    EXPECT_NE(face.warnings[0].find(":\nDJI_0001.JPG: 100MEDIA/DJI_0001.JPG, "
+                                    "101MEDIA/DJI_0001.JPG\n"),
+              std::string::npos)
+        << face.warnings[0];
+    EXPECT_NE(face.warnings[0].find("\nDJI_0005.JPG: 100MEDIA/DJI_0005.JPG, "
+                                    "101MEDIA/DJI_0005.JPG\nand 44 more shared file names\n"),
+              std::string::npos)
+        << face.warnings[0];
+    EXPECT_TRUE(face.pane.ends_with("geotagging stopped, nothing written\n")) << face.pane;
+    EXPECT_FALSE(fs::exists(folder / "photo_flight_events_pix4d.csv"));
 }
 
 TEST_F(WindowGeotag, ExitDuringTheStepEndsItAtItsNextPumpAndWritesNothing) {

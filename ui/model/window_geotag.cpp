@@ -3,6 +3,7 @@
 #include "camera_offset.hpp"
 #include "derived_paths.hpp"
 #include "geotag_step.hpp"
+#include "imported_names.hpp"
 #include "mrk_record.hpp"
 #include "native_path.hpp"
 #include "window_model.hpp"
@@ -174,7 +175,13 @@ void window_model::geotag() {
 void window_model::report_geotag(const geotag::geotag_outcome& outcome,
                                  const std::string& positions) {
     if (outcome.stopped) {
-        if (!outcome.warning.empty()) show_warning(outcome.warning);
+        // The box names the first shared file names of a restarted numbering; the command line
+        // names them all.
+        if (!outcome.shared_names.empty())
+            show_warning(geotag::shared_file_name_refusal(geotag_format(), outcome.shared_names,
+                                                          names_shown));
+        else if (!outcome.warning.empty())
+            show_warning(outcome.warning);
         append_status("geotagging stopped, nothing written\n");
         return;
     }
