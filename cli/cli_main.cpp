@@ -26,6 +26,7 @@ constexpr const char* usage_text =
     "                     [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --list [-t MS] [-f FILE] [--record-time SCALE] OBSFILE...\n"
     "       tessivane-cli --photos DIR [--list] [-t MS] [-f FILE] [--record-time SCALE] OBSFILE\n"
+    "       tessivane-cli --photos DIR Timestamp.MRK\n"
     "       tessivane-cli --geotag POS --photos DIR [--format FORMAT] [-o FILE]\n"
     "                     [--lever-arm F,R,D] OBSFILE\n"
     "       tessivane-cli --geotag POS --photos DIR [--format FORMAT] [-o FILE] Timestamp.MRK\n"
@@ -73,9 +74,10 @@ constexpr const char* help_text =
     "                            rig lies FORWARD,RIGHT,DOWN metres from the antenna in the\n"
     "                            drone's frame; turned by each photo's XMP flight attitude (DJI\n"
     "                            FlightYaw/Pitch/RollDegree), else by the course over ground of a\n"
-    "                            whole trajectory (faster than 1 m/s); a photo with neither is\n"
-    "                            named and placed at the antenna. Heights are ellipsoidal (WGS84)\n"
-    "                            in every output\n"
+    "                            whole trajectory or of the events either side within 3 s\n"
+    "                            (faster than 1 m/s); with neither only its down part applies\n"
+    "                            (level flight), the photo named where the arm has a part forward\n"
+    "                            or right. Heights are ellipsoidal (WGS84) in every output\n"
     "      --format FORMAT       what --geotag writes: csv, a reference file with a header row\n"
     "                            (default; the offset applied and the height's reference last);\n"
     "                            pix4d, PIX4Dmatic's image geolocation file; metashape, a CSV for\n"
@@ -241,6 +243,20 @@ cli_options parse_arguments(const std::vector<std::string>& args) {
     if (options.format || options.output)
         throw std::invalid_argument("--format and --output go with --geotag");
     if (options.lever_arm) throw std::invalid_argument("--lever-arm goes with --geotag");
+    // An MRK file in place of the observation file: its exposures pair with the photos as
+    // --geotag pairs them, with nothing to shift, replace or list.
+    if (!options.photos_folder.empty() && options.files.size() == 1 &&
+        is_mrk_path(options.files.front())) {
+        const char* other = options.offset_given                ? "-t"
+                            : options.list                      ? "--list"
+                            : options.inputs.flight_record_mode ? "-f"
+                            : options.record_time_given         ? "--record-time"
+                                                                : nullptr;
+        if (other)
+            throw std::invalid_argument(std::string(other) +
+                                        " does not go with an MRK file given to --photos: its "
+                                        "exposures pair with the photos as they are");
+    }
     if (options.record_time_given && !options.inputs.flight_record_mode)
         throw std::invalid_argument("--record-time gives the time scale of a flight record: it "
                                     "goes with -f FILE");
@@ -286,6 +302,15 @@ int run_cli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
         try {
             return run_geotag(*options.geotag, run_context{program_folder(), local_time_now}, out,
                               err);
+        } catch (const std::exception& e) {
+            std::fprintf(err, "error: %s\n", e.what());
+            return cli_failed;
+        }
+    }
+
+    if (!options.photos_folder.empty() && is_mrk_path(options.files.front())) {
+        try {
+            return print_mrk_photo_matching(options.files.front(), options.photos_folder, out, err);
         } catch (const std::exception& e) {
             std::fprintf(err, "error: %s\n", e.what());
             return cli_failed;

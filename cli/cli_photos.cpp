@@ -3,6 +3,7 @@
 #include "account_table.hpp"
 #include "cli_main.hpp"
 #include "cli_view.hpp"
+#include "mrk_exposures.hpp"
 
 #include <stdexcept>
 
@@ -43,6 +44,17 @@ int print_photo_matching(const geotag::photo_report& report, const mark_account&
     }
     print(err, geotag::photo_summary_text(report));
     return geotag::everything_matched(report) ? 0 : 1;
+}
+
+int print_mrk_photo_matching(const std::string& mrk_path, const std::string& photos_folder,
+                             std::FILE* out, std::FILE* err) {
+    geotag::photo_report report;
+    const std::string warning = geotag::match_photos_with_mrk(mrk_path, photos_folder, report);
+    if (!warning.empty()) {
+        print(err, "warning: " + warning + "\n");
+        return cli_warning;
+    }
+    return print_photo_matching(report, mark_account{}, false, out, err);
 }
 
 } // namespace tessivane

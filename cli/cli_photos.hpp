@@ -27,4 +27,10 @@ int run_geotag(const geotag::geotag_request& request, const run_context& context
 int print_photo_matching(const geotag::photo_report& report, const mark_account& account, bool list,
                          std::FILE* out, std::FILE* err);
 
+// Pairs the photos of a folder with the exposures of a DJI Timestamp.MRK as --geotag pairs them
+// and prints the photo table, the summary to err. Returns 0 when every photo and every exposure
+// was matched, else 1 (also when the exposures go back in time, said on err).
+int print_mrk_photo_matching(const std::string& mrk_path, const std::string& photos_folder,
+                             std::FILE* out, std::FILE* err);
+
 } // namespace tessivane

@@ -42,10 +42,21 @@ offset_of(const photo_position& photo, const camera_inputs& inputs, camera_accou
             ++account.by_course;
             return ned_of_lever_arm(*course, *inputs.arm);
         }
-    account.notes.push_back(photo.name +
-                            ": placed without the lever arm: its XMP holds no flight attitude "
-                            "and no course over ground is known at its mark");
-    return std::nullopt;
+    // Level flight is assumed: the down part needs no heading, the rest does.
+    const bool heading_needed = inputs.arm->forward != 0 || inputs.arm->right != 0;
+    if (inputs.arm->down == 0) {
+        account.notes.push_back(photo.name +
+                                ": placed without the lever arm: its XMP holds no flight attitude "
+                                "and no course over ground is known at its mark");
+        return std::nullopt;
+    }
+    ++account.by_down_part;
+    if (heading_needed)
+        account.notes.push_back(photo.name +
+                                ": placed with the lever arm's down part alone (level flight "
+                                "assumed): its XMP holds no flight attitude and no course over "
+                                "ground is known at its mark");
+    return positions::ned_vector{0, 0, inputs.arm->down};
 }
 
 } // namespace
@@ -79,6 +90,9 @@ std::string camera_summary_text(const camera_account& account) {
                 " photos turned by their XMP flight attitude, " +
                 std::to_string(account.by_course) + " by the course over ground\n";
     }
+    if (account.by_down_part)
+        text += "lever arm's down part alone applied to " + std::to_string(account.by_down_part) +
+                " photos (no attitude and no course over ground: level flight assumed)\n";
     for (const std::string& note : account.notes)
         text += note + "\n";
     return text;

@@ -76,6 +76,24 @@ void refuse_output_over_photos(const std::string& output, const std::string& fol
                                      ": give another file with -o");
 }
 
+void refuse_copy_folder_inside_photos(const std::string& folder, const std::string& photos_folder) {
+    std::error_code error;
+    const auto full = [&](const std::string& path) {
+        fs::path whole = fs::weakly_canonical(fs::absolute(path_of(path), error), error);
+        if (!whole.has_filename()) whole = whole.parent_path();
+        return whole;
+    };
+    const fs::path copies = full(folder), photos = full(photos_folder);
+    if (error || copies == photos) return;
+    const auto [in_photos, in_copies] =
+        std::mismatch(photos.begin(), photos.end(), copies.begin(), copies.end());
+    if (in_photos != photos.end()) return;
+    throw std::runtime_error("the folder for the geotagged copies, " + folder +
+                             ", lies inside the photos folder " + photos_folder +
+                             ": every later run on it would read each photo twice; give a "
+                             "folder outside it with -o");
+}
+
 void refuse_output_that_is_not_a_regular_file(const std::string& output) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path_of(output), error);

@@ -3,6 +3,7 @@
 #include "atomic_file.hpp"
 #include "camera_placement.hpp"
 #include "derived_paths.hpp"
+#include "event_course.hpp"
 #include "geotag_output.hpp"
 #include "geotag_writing.hpp"
 #include "imported_names.hpp"
@@ -68,14 +69,9 @@ bool match_with_marks(const geotag_request& request, run_context context, photo_
 // events' camera offsets go to inputs. Why the events cannot be used, or empty.
 std::string match_with_mrk(const geotag_request& request, photo_report& report,
                            camera_inputs& inputs) {
-    mrk_exposures exposures = read_mrk_exposures(request.observation);
-    if (exposures.warning) return *exposures.warning;
-    report = match_photos_with_marks(
-        metadata::read_photo_folder(path_of(without_line_breaks(request.photos_folder))),
-        std::move(exposures.marks));
     inputs.from_mrk = true;
-    inputs.offset_at_mark = std::move(exposures.offsets);
-    return {};
+    return match_photos_with_mrk(request.observation, request.photos_folder, report,
+                                 &inputs.offset_at_mark);
 }
 
 // The placed photos geo.txt cannot hold, each "NAME: reason", and the photos without them.
@@ -133,9 +129,10 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
         refuse_output_over_inputs(request.output, {{request.positions, "the positioning result"},
                                                    {request.observation, source_role},
                                                    {request.photos_folder, "the photos folder"}});
-        if (copies)
+        if (copies) {
             refuse_copy_folder_that_is_a_file(request.output);
-        else
+            refuse_copy_folder_inside_photos(request.output, request.photos_folder);
+        } else
             refuse_output_that_is_not_a_regular_file(request.output);
     }
     geotag_outcome outcome;
@@ -167,8 +164,12 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
     for (const auto& fix : positions.at_exposure)
         cameras.velocity_at_mark.push_back(fix.position ? velocity_ned(*fix.position)
                                                         : std::nullopt);
+    // Positions at the marks alone: the course over ground from the neighbouring events.
+    if (!positions.trajectory && request.arm)
+        cameras.velocity_at_mark = velocities_from_neighbours(report.marks, positions.at_mark);
     geotag_result result = geotag_photos(report, positions);
     const camera_account placed_cameras = place_cameras(result, cameras);
+    leave_out_unwritable_positions(result);
     outcome.photos = result.positions.size();
     outcome.placed = result.placed;
     outcome.rows_at_no_mark = positions.unexplained_count;
@@ -178,6 +179,9 @@ geotag_outcome geotag_step(const geotag_request& request, run_view& matching_vie
     outcome.warning =
         geotag_stop_reason(report, result, positions, request.positions, request.observation);
     if (!outcome.warning.empty()) {
+        // Copies of an earlier run among the photos are the likelier cause than the positions.
+        if (const std::string copies = copies_line(report.photos); !copies.empty())
+            outcome.warning += "; " + copies;
         outcome.stopped = true;
         return outcome;
     }

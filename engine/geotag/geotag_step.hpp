@@ -64,7 +64,8 @@ struct geotag_outcome {
     // ending in a line end: the MRK offsets' range, the lever arm's count, each photo left at its
     // antenna.
     std::string cameras;
-    // The lines of cameras that name a photo left at its antenna, "NAME: ...".
+    // The lines of cameras that name a photo placed without its whole offset (left at its
+    // antenna, or given the lever arm's down part alone), "NAME: ...".
     std::vector<std::string> left_at_antenna;
     // "NAME: reason" for each photo whose copy the writer refused.
     std::vector<std::string> refused;

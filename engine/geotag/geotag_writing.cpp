@@ -1,6 +1,7 @@
 #include "geotag_writing.hpp"
 
 #include "geotagged_copy.hpp"
+#include "geotagged_jpeg.hpp"
 #include "native_path.hpp"
 #include "photo_folder.hpp"
 
@@ -21,6 +22,19 @@ metadata::geotag_position geotag_position_of(const positions::position_row& row)
     position.gps_time = row.time;
     position.satellites = row.satellites;
     return position;
+}
+
+void leave_out_unwritable_positions(geotag_result& result) {
+    for (photo_position& photo : result.positions) {
+        if (!photo.position) continue;
+        const auto unfit = metadata::why_position_is_unfit(geotag_position_of(*photo.position));
+        if (!unfit) continue;
+        result.unsolved.push_back(photo.name +
+                                  ": the position at its mark cannot be written: " + *unfit);
+        photo.position.reset();
+        --result.placed;
+        ++result.unwritable;
+    }
 }
 
 std::vector<kml_photo> kml_photos_of(const photo_report& report, const geotag_result& result) {

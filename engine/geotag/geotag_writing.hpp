@@ -26,6 +26,11 @@ struct geotag_written {
 // ellipsoidal height, standard deviations, quality, GPS time and satellites.
 metadata::geotag_position geotag_position_of(const positions::position_row& row);
 
+// Takes from the result every position no output can hold (the copies' bound, for every
+// format): the photo gets none and is named in unsolved, "NAME: the position at its mark cannot
+// be written: the height is out of range".
+void leave_out_unwritable_positions(geotag_result& result);
+
 // The photos of a geotagging for the KML file, in the report's photo order: each with its mark,
 // residual and status as the photo table writes them, and its position where it got one.
 std::vector<kml_photo> kml_photos_of(const photo_report& report, const geotag_result& result);

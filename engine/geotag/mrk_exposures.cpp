@@ -1,8 +1,11 @@
 #include "mrk_exposures.hpp"
 
+#include "derived_paths.hpp"
 #include "event_range.hpp"
 #include "mark_account.hpp"
 #include "mrk_record.hpp"
+#include "native_path.hpp"
+#include "photo_folder.hpp"
 #include "photo_report.hpp"
 
 namespace tessivane::geotag {
@@ -27,6 +30,18 @@ mrk_exposures read_mrk_exposures(const std::string& path) {
     // The marks as a run's MRK pairing makes them: no offset, numbered in file order.
     exposures.marks = camera_marks_of(account);
     return exposures;
+}
+
+std::string match_photos_with_mrk(const std::string& mrk_path, const std::string& photos_folder,
+                                  photo_report& report,
+                                  std::vector<std::optional<positions::ned_vector>>* offsets) {
+    mrk_exposures exposures = read_mrk_exposures(mrk_path);
+    if (exposures.warning) return *exposures.warning;
+    report = match_photos_with_marks(
+        metadata::read_photo_folder(path_of(without_line_breaks(photos_folder))),
+        std::move(exposures.marks));
+    if (offsets) *offsets = std::move(exposures.offsets);
+    return {};
 }
 
 } // namespace tessivane::geotag

@@ -76,7 +76,10 @@ mark_positions read_mark_positions(const std::string& path,
             const positions::position_row& row = record.row; // its time only, until kept
             ++found.rows;
             times.push_back(row.time);
+            const std::size_t out_of_order = sampler.rows_out_of_order();
             sampler.add(record);
+            if (out_of_order == 0 && sampler.rows_out_of_order() > 0)
+                found.first_out_of_order_line = line;
             if (!found.first || row.time < *found.first) found.first = row.time;
             if (!found.last || row.time > *found.last) found.last = row.time;
             const auto after = std::lower_bound(
@@ -191,8 +194,14 @@ std::string geotag_stop_reason(const photo_report& report, const geotag_result& 
     if (positions.rows == 0) return positions_name + " holds no position rows: nothing to place";
     if (positions.trajectory && positions.rows_out_of_order > 0)
         return positions_name + ": " + std::to_string(positions.rows_out_of_order) +
-               " rows of its trajectory lie no later than the row before them: the rows must "
+               " rows of its trajectory lie no later than the row before them (the first at line " +
+               std::to_string(positions.first_out_of_order_line) +
+               "): the rows must "
                "follow each other in time (rnx2rtkp forward, or with -c, not -b)";
+    if (result.placed == 0 && result.unwritable > 0)
+        return "no photo got a position: " + result.unsolved.front() +
+               (result.unwritable > 1 ? " (and " + std::to_string(result.unwritable - 1) + " more)"
+                                      : std::string());
     if (positions.trajectory && result.placed == 0)
         return positions_name + " holds a trajectory of " + std::to_string(positions.rows) +
                " rows, one every " + interval_text(positions.interval) + " s (" +

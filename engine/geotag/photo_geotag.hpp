@@ -40,6 +40,7 @@ struct mark_positions {
     std::vector<positions::exposure_fix> at_exposure; // one per mark, for a trajectory
     std::chrono::microseconds interval{};             // the trajectory's regular interval
     std::size_t rows_out_of_order = 0;                // rows not later than the row before
+    std::size_t first_out_of_order_line = 0;          // the line of the first of them
 
     static constexpr std::size_t max_named = 50;
 };
@@ -64,6 +65,7 @@ struct geotag_result {
     // One line for each matched photo whose mark has no row: "NAME: its mark N at TIME was not
     // solved", or for a trajectory "NAME: its mark N at TIME lies in a gap of the trajectory: WHY".
     std::vector<std::string> unsolved;
+    std::size_t unwritable = 0; // photos whose position no output can hold, named in unsolved
 };
 
 // Gives each photo matched with a mark the row found at that mark; photos not matched and photos

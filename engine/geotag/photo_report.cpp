@@ -28,6 +28,13 @@ std::optional<long long> number_of(std::string_view text) {
     return value;
 }
 
+// The fifth and sixth decimals of a mark's seconds as microseconds; the seventh, a tenth of a
+// microsecond, is beyond the clock (1.5 um at 15 m/s) and is kept only in the text.
+microseconds microseconds_beyond(std::string_view tail) {
+    if (tail[0] < '0' || tail[0] > '9' || tail[1] < '0' || tail[1] > '9') return {};
+    return microseconds((tail[0] - '0') * 10 + (tail[1] - '0'));
+}
+
 // For each photo, its row of the matching; none for a photo without a time.
 std::vector<const matching::photo_match_row*> rows_by_photo(const photo_report& report) {
     std::vector<const matching::photo_match_row*> row_of(report.photos.size(), nullptr);
@@ -85,7 +92,8 @@ std::vector<matching::camera_mark> camera_marks_of(const mark_account& account) 
         const std::string shifted =
             shift_event_line(observation.line_at(mark.offset), account.offset_ms);
         const epoch_key key = epoch_key_of(shifted);
-        marks.push_back({int(i + 1), key.time, {}, key.tail.size() == 3 ? key.tail : "000"});
+        const std::string tail = key.tail.size() == 3 ? key.tail : "000";
+        marks.push_back({int(i + 1), key.time + microseconds_beyond(tail), {}, tail});
     }
     return marks;
 }
@@ -155,7 +163,18 @@ std::string subfolders_line(const std::vector<metadata::photo_time>& photos) {
     std::string line = "photos read from subfolders: ";
     for (std::size_t i = 0; i < subfolders.size(); ++i)
         line += (i > 0 ? ", " : "") + subfolders[i];
-    return line + "\n";
+    const std::string copies = copies_line(photos);
+    return line + "\n" + (copies.empty() ? "" : copies + "\n");
+}
+
+std::string copies_line(const std::vector<metadata::photo_time>& photos) {
+    std::string line;
+    for (const metadata::copies_folder& folder : metadata::folders_of_copies(photos))
+        line += (line.empty() ? "photos read twice: " : "; ") + folder.subfolder + " holds " +
+                std::to_string(folder.photos) +
+                " photos of the same name and time as photos of "
+                "the folder (copies of an earlier run?)";
+    return line.empty() ? line : line + ": keep copies out of the photos folder";
 }
 
 std::string camera_clock_line(const photo_report& report) {

@@ -40,9 +40,14 @@ std::string photo_table_text(const photo_report& report);
 // gives a photo are without one.
 std::string photo_pane_line(const photo_report& report);
 
-// "photos read from subfolders: 100MEDIA, 101MEDIA" with its line end, or empty when every photo
-// is of the folder itself.
+// "photos read from subfolders: 100MEDIA, 101MEDIA" with its line end, then the copies_line where
+// there is one, or empty when every photo is of the folder itself.
 std::string subfolders_line(const std::vector<metadata::photo_time>& photos);
+
+// "photos read twice: geotagged holds 20 photos of the same name and time as photos of the
+// folder (copies of an earlier run?): keep copies out of the photos folder", without a line end;
+// empty when no subfolder repeats the photos.
+std::string copies_line(const std::vector<metadata::photo_time>& photos);
 
 // A short account for the user: counts, the subfolders read, the camera clock's offset from GPS
 // time and its spread, every photo without a mark and every mark without a photo (named mark_name),
@@ -68,7 +73,8 @@ photos_of_marks photos_by_mark(const photo_report& report);
 // Seconds with six decimals, as the photo table writes a residual.
 std::string residual_seconds_text(std::chrono::microseconds value);
 
-// A mark's time with the seven decimals of its file: the three beyond the four a time keeps.
+// A mark's time with the seven decimals of its file: the time's first four, then the three of
+// decimals_beyond (the fifth and sixth of which the time holds as well).
 std::string mark_time_text(date_time time, const std::string& decimals_beyond);
 
 // Where a run writes its photo matching: NAME_photos.csv beside the observation file.

@@ -50,19 +50,6 @@ std::string why_segments_do_not_read(const jpeg_walk_end& end) {
     return "its JPEG segments do not read";
 }
 
-std::optional<std::string> why_position_is_unfit(const geotag_position& p) {
-    if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90)
-        return "the latitude is not a latitude";
-    if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > 180)
-        return "the longitude is not a longitude";
-    if (!std::isfinite(p.height) || std::fabs(p.height) >= farthest_metres)
-        return "the height is out of range";
-    for (const auto& sd : {p.sdn, p.sde, p.sdu})
-        if (sd && (!std::isfinite(*sd) || *sd < 0 || *sd >= farthest_metres))
-            return "a standard deviation is out of range";
-    return std::nullopt;
-}
-
 // A whole APP1 segment around its body.
 std::optional<std::string> app1_segment(std::string_view name, std::string_view body) {
     if (name.size() + body.size() > longest_body) return std::nullopt;
@@ -96,6 +83,19 @@ geotagged_photo refused(std::string why) {
 }
 
 } // namespace
+
+std::optional<std::string> why_position_is_unfit(const geotag_position& p) {
+    if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > 90)
+        return "the latitude is not a latitude";
+    if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > 180)
+        return "the longitude is not a longitude";
+    if (!std::isfinite(p.height) || std::fabs(p.height) >= farthest_metres)
+        return "the height is out of range";
+    for (const auto& sd : {p.sdn, p.sde, p.sdu})
+        if (sd && (!std::isfinite(*sd) || *sd < 0 || *sd >= farthest_metres))
+            return "a standard deviation is out of range";
+    return std::nullopt;
+}
 
 geotagged_photo geotagged_jpeg(std::span<const unsigned char> jpeg,
                                const geotag_position& position) {

@@ -2,6 +2,7 @@
 
 #include "geotag_position.hpp"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,5 +29,10 @@ struct geotagged_photo {
 // images would move, or a position out of range, is refused.
 geotagged_photo geotagged_jpeg(std::span<const unsigned char> jpeg,
                                const geotag_position& position);
+
+// Why no output can hold a position (a latitude or longitude that is none, a height or standard
+// deviation not finite or of 4000 km or more), or none; the bound of every output, not only of
+// the copies.
+std::optional<std::string> why_position_is_unfit(const geotag_position& p);
 
 } // namespace tessivane::metadata

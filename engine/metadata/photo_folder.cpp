@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -80,6 +81,35 @@ std::vector<std::string> photo_subfolders(const std::vector<photo_time>& photos)
     std::sort(subfolders.begin(), subfolders.end());
     subfolders.erase(std::unique(subfolders.begin(), subfolders.end()), subfolders.end());
     return subfolders;
+}
+
+std::vector<copies_folder> folders_of_copies(const std::vector<photo_time>& photos) {
+    // The photos by their own name and time; of each group the shallowest is the photo.
+    std::map<std::pair<std::string, date_time>, std::vector<std::string>> by_name_and_time;
+    for (const photo_time& photo : photos) {
+        if (!photo.time) continue;
+        const std::size_t slash = photo.file_name.rfind('/');
+        const std::string own =
+            slash == std::string::npos ? photo.file_name : photo.file_name.substr(slash + 1);
+        by_name_and_time[{own, *photo.time}].push_back(photo.file_name);
+    }
+    std::map<std::string, std::size_t> copies;
+    for (auto& [key, names] : by_name_and_time) {
+        if (names.size() < 2) continue;
+        const auto depth = [](const std::string& name) {
+            return std::count(name.begin(), name.end(), '/');
+        };
+        std::stable_sort(
+            names.begin(), names.end(),
+            [&](const std::string& a, const std::string& b) { return depth(a) < depth(b); });
+        for (std::size_t i = 1; i < names.size(); ++i)
+            if (const std::size_t slash = names[i].find('/'); slash != std::string::npos)
+                ++copies[names[i].substr(0, slash)];
+    }
+    std::vector<copies_folder> folders;
+    for (const auto& [subfolder, count] : copies)
+        folders.push_back({subfolder, count});
+    return folders;
 }
 
 } // namespace tessivane::metadata

@@ -29,4 +29,15 @@ std::vector<photo_time> read_photo_folder(const std::filesystem::path& folder);
 // folder itself.
 std::vector<std::string> photo_subfolders(const std::vector<photo_time>& photos);
 
+// A subfolder holding photos of the same name and time as photos elsewhere in the folder, and
+// how many: geotagged copies of an earlier run, read again as photos.
+struct copies_folder {
+    std::string subfolder;
+    std::size_t photos = 0;
+};
+
+// The subfolders whose photos repeat others of the folder (same file name and time, the copy
+// the one deeper down), in name order.
+std::vector<copies_folder> folders_of_copies(const std::vector<photo_time>& photos);
+
 } // namespace tessivane::metadata

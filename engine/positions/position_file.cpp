@@ -20,6 +20,8 @@ class position_lines {
         : name_(name), each_record_(each_record) {}
 
     void add(std::string_view raw, std::size_t line_number) {
+        // A UTF-8 byte order mark an editor put first is no part of the text.
+        if (line_number == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
         const std::string_view line = trimmed(raw);
         if (line.empty()) return;
         if (line.front() == '%') {

@@ -187,9 +187,10 @@ std::optional<loaded_record> load_flight_record(status_pane& pane, std::string& 
         }
         record = read_flight_record_csv(dji_fr_file, [&] { pane.pump(); });
     }
-    // The converter's CSV of a log without photos is a record all the same: like an observation
-    // file without marks it stops the run with a warning, before anything is written.
-    if (record.events.empty() && record.converter_header) {
+    // A CSV without photo events (the converter's of a log without photos, a header of no known
+    // layout alone) is a record all the same: like an observation file without marks it stops the
+    // run with a warning, before anything is written.
+    if (record.events.empty()) {
         pane.warn("no photo events found in flight record");
         return std::nullopt;
     }

@@ -269,7 +269,8 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
     if (!loading_shown) show_loading();
     if (reading_failure) std::rethrow_exception(reading_failure);
 
-    if (found.valid == 0 && !from_mrk) {
+    // Replaced marks are not needed: the record's events take their place.
+    if (found.valid == 0 && !replacing) {
         pane.warn("no valid events found in observation file");
         return run_outcome::stopped_by_warning;
     }
@@ -279,6 +280,10 @@ run_outcome run(run_view& view, status_pane& pane, const run_context& context,
         event_count = account.record_events.size();
         shift_failure = first_unshiftable(account.record_events, account.record_path, offset);
         pane.append("time marks replaced, valid: " + std::to_string(event_count) + "\n");
+        if (found.valid == 0)
+            pane.append("time marks of the observation file, valid: 0, invalid: " +
+                        std::to_string(found.invalid) +
+                        ": replaced by the flight record's events\n");
     } else {
         pane.append("time marks, valid: " + std::to_string(found.valid) +
                     ", invalid: " + std::to_string(found.invalid) + "\n");

@@ -153,7 +153,10 @@ TEST_F(CameraTruth, LeverArmTurnedByTheXmpAttitudePlacesEveryCameraWithinAMillim
     EXPECT_LT(worst_error(cameras_of(result.out), truth, arm_truth), 0.001);
 }
 
-TEST_F(CameraTruth, WithoutAnAttitudeAPhotoIsNamedAndLeftAtItsAntenna) {
+// A photo without an attitude: the arm turned level by the course over ground of the events
+// either side of it (its whole length, the down part straight down), or where they lie further
+// than 3 s away, its down part alone and the photo named.
+TEST_F(CameraTruth, WithoutAnAttitudeAPhotoTakesTheCourseOfItsNeighboursElseTheDownPartNamed) {
     // The XMP of one photo is lost: a fresh photo without it.
     const std::string photo = flight.photos + "/DJI_0007.JPG";
     std::string bytes = read_bytes(photo);
@@ -161,15 +164,46 @@ TEST_F(CameraTruth, WithoutAnAttitudeAPhotoIsNamedAndLeftAtItsAntenna) {
     ASSERT_NE(xmp, std::string::npos);
     bytes.replace(xmp, 4, "nope");
     write_bytes(photo, bytes);
-    const cli_result result = run_cli_with({"--geotag", flight.positions, "--photos", flight.photos,
-                                            "--lever-arm", "0.08,-0.03,0.17", flight.observation});
-    EXPECT_EQ(result.status, cli_warning) << result.err;
-    EXPECT_NE(result.err.find("DJI_0007.JPG: placed without the lever arm"), std::string::npos)
-        << result.err;
-    const truth_exposure& e = truth.exposures[6];
-    EXPECT_LT(distance(cameras_of(result.out).at("DJI_0007.JPG"),
-                       ecef(e.latitude, e.longitude, e.height)),
-              0.001);
+    const std::string all_rows = read_bytes(flight.positions);
+    // Without the rows of marks 6 and 8 the nearest events lie 4 s away.
+    std::string far_rows;
+    std::istringstream lines(all_rows);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with(pos_time_text(flight.mark_times[5])) &&
+            !line.starts_with(pos_time_text(flight.mark_times[7])))
+            far_rows += line + "\n";
+    const double down = 0.17, across = std::hypot(0.08, 0.03);
+    const struct {
+        const std::string& rows;
+        double from_antenna; // metres
+        const char* says;
+        int status;
+    } cases[] = {
+        {all_rows, std::hypot(across, down),
+         "lever arm applied: 29 photos turned by their XMP flight attitude, 1 by the course over "
+         "ground\n",
+         cli_finished},
+        {far_rows, down,
+         "DJI_0007.JPG: placed with the lever arm's down part alone (level flight assumed): its "
+         "XMP holds no flight attitude and no course over ground is known at its mark\n",
+         cli_warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        write_bytes(flight.positions, c.rows);
+        const cli_result result =
+            run_cli_with({"--geotag", flight.positions, "--photos", flight.photos, "--lever-arm",
+                          "0.08,-0.03,0.17", flight.observation});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        const truth_exposure& e = truth.exposures[6];
+        const xyz camera = cameras_of(result.out).at("DJI_0007.JPG");
+        EXPECT_NEAR(distance(camera, ecef(e.latitude, e.longitude, e.height)), c.from_antenna,
+                    0.001);
+        // Level: the down part straight down, whatever the heading.
+        EXPECT_NEAR(distance(camera, ecef(e.latitude, e.longitude, e.height - down)),
+                    c.from_antenna == down ? 0.0 : across, 0.001);
+    }
 }
 
 } // namespace

@@ -303,6 +303,19 @@ std::string trajectory(int rows, std::chrono::milliseconds step, int gap_every, 
     return text;
 }
 
+// A 5 Hz trajectory over the flight whose rows n and n + 1 (lines n + 3 and n + 4) trade places.
+std::string trajectory_with_rows_swapped(std::size_t n) {
+    std::istringstream in(trajectory(2000, std::chrono::milliseconds(200), 0));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    std::swap(lines[n + 2], lines[n + 3]);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Geotag, GeotagStops,
     ::testing::Values(
@@ -312,6 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
                       pos_header() + pos_row(make_date_time(2024, 9, 13, 10, 0, 5, 123456), 1) +
                           pos_row(make_date_time(2024, 9, 13, 10, 0, 7, 124000), 2),
                       ": none of its 2 rows (2024-09-13 10:00:05.123000 to "},
+        stopping_case{"rows_out_of_time_order", trajectory_with_rows_swapped(100),
+                      ": 1 rows of its trajectory lie no later than the row before them (the "
+                      "first at line 104): the rows must follow each other in time"},
         stopping_case{"trajectory_of_another_hour",
                       trajectory(2000, std::chrono::milliseconds(200), 0, 12),
                       "holds a trajectory of 2000 rows, one every 0.2 s (2024-09-12 "

@@ -221,6 +221,8 @@ TEST(Cli, TheProgramWithTheExampleMrk) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "processing started\n loading DJI Flight Record file, please be patient\n"
                    " loading RINEX file, please be patient\ntime marks replaced, valid: 5\n"
+                   "time marks of the observation file, valid: 0, invalid: 0: replaced by the "
+                   "flight record's events\n"
                    "moving events: 100%\nwriting output file\nprocessing finished\n");
     // The input with its comment lines and each photo in front of the first later epoch.
     std::string expected = read_bytes(folder / "rtk_0612.obs");

@@ -121,21 +121,10 @@ TEST_F(FlightRecordTest, BadRowsFailNamingFileAndLineBeforeAnythingIsWritten) {
     }
 }
 
-TEST_F(FlightRecordTest, RecordWithoutEventsFailsAfterTheBackup) {
-    write_bytes(folder / "record.csv", "time,photo\n");
-    view.flight_record = folder / "record.csv";
-    view.offset = "20";
-    EXPECT_EQ(run_failure(), "no events to place");
-    EXPECT_NE(view.pane.find("time marks replaced, valid: 0\ntime offset [ms]: 20\n"
-                             "run failed: no events to place\n"),
-              std::string::npos);
-    EXPECT_EQ(files_in(folder.path()),
-              (std::vector<std::string>{"flight.obs", "flight_backup.obs", "record.csv"}));
-}
-
-TEST_F(FlightRecordTest, ConvertersRecordWithoutPhotoEventsWarnsAndWritesNothing) {
-    // The converter's own header with no rows, or with rows of no photo: the record holds no
-    // event, a warning as for an observation file without marks, never a bad header.
+TEST_F(FlightRecordTest, RecordWithoutPhotoEventsWarnsAndWritesNothing) {
+    // The converter's own header with no rows, or with rows of no photo, or a header of no known
+    // layout alone: the record holds no event, a warning as for an observation file without
+    // marks, never a bad header, and no backup is made.
     const std::string header = "time_stamp,is_photo,source_line,latitude,longitude,height\n";
     const std::vector<std::string> csv_only = {"flight.obs", "record.csv"};
     const std::vector<std::string> converted = {"flight.obs", "record.csv", "record.txt"};
@@ -145,6 +134,7 @@ TEST_F(FlightRecordTest, ConvertersRecordWithoutPhotoEventsWarnsAndWritesNothing
         const std::vector<std::string>& files;
     } cases[] = {
         {"record.csv", header, csv_only},
+        {"record.csv", "time,photo\n", csv_only},
         {"record.csv", "time_stamp,is_photo,source_line,latitude,longitude,height\r\n", csv_only},
         {"record.csv", header + "2024/05/07 09:05:03.100000,No,2,47.1,8.5,500.0\n", csv_only},
         {"record.txt", "# date time photo lat lon height\n", converted},
@@ -165,12 +155,39 @@ TEST_F(FlightRecordTest, ConvertersRecordWithoutPhotoEventsWarnsAndWritesNothing
     }
 }
 
-TEST_F(FlightRecordTest, ObservationFileMustStillHoldAValidMark) {
-    write_bytes(folder / "flight.obs", "h\nh\nh\n> 2024 05 07 09 05 03.0000000  0  1\n");
-    write_bytes(folder / "record.csv", "t,p\n2024/05/07 09:05:03.1,Yes\n");
-    view.flight_record = folder / "record.csv";
-    EXPECT_EQ(process(view, context), run_outcome::stopped_by_warning);
-    EXPECT_EQ(view.warnings, std::vector<std::string>{"no valid events found in observation file"});
+// The record's events replace the file's marks: a file without marks of its own (a receiver
+// that logged none, only invalid ones) is replaced all the same, and the run says how many it had.
+TEST_F(FlightRecordTest, AnObservationFileWithoutValidMarksOfItsOwnTakesTheRecordsEvents) {
+    const std::string epochs = "h\nh\nh\n> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n"
+                               "> 2024 05 07 09 05 04.0000000  0  1\nG05 2\n";
+    const struct {
+        std::string obs, record_name, record, own_marks;
+    } cases[] = {
+        {epochs, "record.csv", "t,p\n2024/05/07 09:05:03.1,Yes\n", "valid: 0, invalid: 0"},
+        {epochs + "> 2024 05 07 09 05 04.5000000  5  1\nG05 3\n", "record.csv",
+         "t,p\n2024/05/07 09:05:03.1,Yes\n", "valid: 0, invalid: 1"},
+        {epochs, "record.txt", "2024-05-07 09:05:03.1 1 47.1 8.5 500.0\n", "valid: 0, invalid: 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        for (const std::string& name : files_in(folder.path()))
+            std::filesystem::remove_all(folder.path() / name);
+        write_bytes(folder / "flight.obs", c.obs);
+        write_bytes(folder / c.record_name, c.record);
+        view.flight_record = folder / c.record_name;
+        view.warnings.clear();
+        ASSERT_EQ(process(view, context), run_outcome::finished) << view.pane;
+        EXPECT_TRUE(view.warnings.empty());
+        EXPECT_NE(view.pane.find("time marks replaced, valid: 1\n"
+                                 "time marks of the observation file, " +
+                                 c.own_marks + ": replaced by the flight record's events\n"),
+                  std::string::npos)
+            << view.pane;
+        const std::string out = read_bytes(folder / "flight_tm_replaced .obs");
+        EXPECT_NE(out.find(native_text("G05 1\n> 2024  5  7  9  5  3.1000000  5  0\n")),
+                  std::string::npos)
+            << out;
+    }
 }
 
 TEST_F(FlightRecordTest, AConverterThatIsMissingOrFailsFailsTheRunWithItsReason) {

@@ -68,6 +68,8 @@ TEST_F(MrkRun, PhotosAcrossTheWeekRolloverGoBeforeTheirEpochs) {
               (std::vector<std::string>{
                   "processing started", " loading DJI Flight Record file, please be patient",
                   " loading RINEX file, please be patient", "time marks replaced, valid: 4",
+                  "time marks of the observation file, valid: 0, invalid: 0: replaced by the "
+                  "flight record's events",
                   "moving events: 100%", "writing output file", "processing finished"}));
     const std::string h = header(gps_first_obs);
     const std::size_t fourth_line = h.find("\n  2024 ") + 1;
@@ -173,8 +175,10 @@ TEST_F(MrkRun, MrkWithoutPhotoLinesFailsWhereACsvWithoutEventsFails) {
     write_bytes(folder / "photos.MRK", " \r\n\t\r\n");
     view.offset = "20";
     EXPECT_EQ(run_failure(), "no events to place");
-    EXPECT_TRUE(view.pane.ends_with("time marks replaced, valid: 0\ntime offset [ms]: 20\n"
-                                    "run failed: no events to place\n"))
+    EXPECT_TRUE(view.pane.ends_with("time marks replaced, valid: 0\n"
+                                    "time marks of the observation file, valid: 0, invalid: 0: "
+                                    "replaced by the flight record's events\n"
+                                    "time offset [ms]: 20\nrun failed: no events to place\n"))
         << view.pane;
     EXPECT_EQ(files_in(folder.path()),
               (std::vector<std::string>{"photos.MRK", "rover.obs", "rover_backup.obs"}));

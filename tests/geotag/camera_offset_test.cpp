@@ -117,13 +117,15 @@ TEST(CameraPlacement, MrkOffsetsMoveEachPhotoAndAreCounted) {
               "DJI_0004.JPG: its MRK line gives no camera offset: placed at the antenna\n");
 }
 
-TEST(CameraPlacement, LeverArmByXmpAttitudeElseCourseElseNamed) {
+// Without an attitude or a course the arm's down part alone is applied, level flight assumed: the
+// photo is named where the arm has a part forward or right, which needs a heading.
+TEST(CameraPlacement, LeverArmByXmpAttitudeElseCourseElseItsDownPartNamed) {
     geotag_result result;
     for (const char* name : {"P0.JPG", "P1.JPG", "P2.JPG", "P3.JPG"})
         result.positions.push_back(
             {name, row_at(10, 20, 100), result.positions.size(), std::nullopt});
     camera_inputs inputs;
-    inputs.arm = lever_arm{0, 0, 0.5};
+    inputs.arm = lever_arm{0.3, 0, 0.5};
     inputs.attitude_of = [](const std::string& name) -> std::optional<body_attitude> {
         if (name == "P0.JPG") return body_attitude{0, 0, 0};
         return std::nullopt;
@@ -134,13 +136,43 @@ TEST(CameraPlacement, LeverArmByXmpAttitudeElseCourseElseNamed) {
     EXPECT_EQ(account.by_course, 1u);
     EXPECT_NEAR(result.positions[0].position->height, 99.5, 1e-6);
     EXPECT_NEAR(result.positions[1].position->height, 99.5, 1e-6);
-    EXPECT_EQ(result.positions[2].position->height, 100); // too slow for a course
-    EXPECT_EQ(result.positions[3].position->height, 100); // no velocity at all
+    // Too slow for a course, and no velocity at all: straight down, not forward.
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_NEAR(result.positions[i].position->height, 99.5, 1e-6);
+        EXPECT_NEAR(result.positions[i].position->latitude, 10, 1e-12);
+        EXPECT_NEAR(result.positions[i].offset->north, 0, 1e-12);
+    }
+    EXPECT_NEAR(result.positions[0].offset->north, 0.3, 1e-12);
+    EXPECT_EQ(account.by_down_part, 2u);
     EXPECT_EQ(account.notes.size(), 2u);
     EXPECT_NE(camera_summary_text(account).find(
                   "lever arm applied: 1 photos turned by their XMP flight attitude, 1 by the "
-                  "course over ground\nP2.JPG: placed without the lever arm"),
-              std::string::npos);
+                  "course over ground\nlever arm's down part alone applied to 2 photos (no "
+                  "attitude and no course over ground: level flight assumed)\nP2.JPG: placed "
+                  "with the lever arm's down part alone (level flight assumed): "),
+              std::string::npos)
+        << camera_summary_text(account);
+
+    // An arm straight down needs no heading: nobody is named.
+    inputs.arm = lever_arm{0, 0, 0.5};
+    for (photo_position& photo : result.positions)
+        photo.position = row_at(10, 20, 100);
+    const camera_account down = place_cameras(result, inputs);
+    EXPECT_EQ(down.by_down_part, 2u);
+    EXPECT_TRUE(down.notes.empty());
+    for (const photo_position& photo : result.positions)
+        EXPECT_NEAR(photo.position->height, 99.5, 1e-6);
+
+    // An arm without a down part and no heading leaves the photo at its antenna, named.
+    inputs.arm = lever_arm{0.3, 0, 0};
+    for (photo_position& photo : result.positions)
+        photo.position = row_at(10, 20, 100);
+    const camera_account flat = place_cameras(result, inputs);
+    EXPECT_EQ(flat.by_down_part, 0u);
+    ASSERT_EQ(flat.notes.size(), 2u);
+    EXPECT_TRUE(flat.notes[0].starts_with("P2.JPG: placed without the lever arm: "))
+        << flat.notes[0];
+    EXPECT_EQ(result.positions[3].position->height, 100);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // fails the run before anything is written.
 
 #include "line_ends.hpp"
+#include "photo_report.hpp"
 #include "photos_after_run.hpp"
 #include "process.hpp"
 #include "test_support.hpp"
@@ -49,4 +50,37 @@ TEST(PhotoRun, TheExampleFlightWritesItsPhotoTableAndOnePaneLine) {
     context.photos = std::make_shared<photos_after_run>(folder / "none");
     EXPECT_NE(run_failure(view, context).find(folder / "none"), std::string::npos);
     EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"photo_flight.obs", "photos"}));
+}
+
+// A mark's whole time, to the microsecond, places its photo: the decimals beyond the fourth are
+// no mere text (at 15 m/s the fifth and sixth are 1.5 mm along the track).
+TEST(PhotoRun, MarksOfTheObservationFileKeepTheirWholeTime) {
+    temp_folder folder;
+    const std::string mark_line = "> 2024 05 07 09 05 03.1234567  5  0\n";
+    const std::string head = "header 1\nheader 2\nheader 3\n"
+                             "> 2024 05 07 09 05 03.0000000  0  1\nG05 1\n";
+    write_bytes(folder / "flight.obs", head + mark_line + "> 2024 05 07 09 05 04.0000000  0  1\n");
+    const struct {
+        long long offset_ms;
+        int second;             // the mark's second after the offset
+        long long microseconds; // and its microseconds
+        const char* text;
+    } cases[] = {{0, 3, 123456, "2024-05-07 09:05:03.1234567"},
+                 {250, 3, 373456, "2024-05-07 09:05:03.3734567"},
+                 {-124, 2, 999456, "2024-05-07 09:05:02.9994567"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset_ms);
+        mark_account account;
+        account.observation_path = folder / "flight.obs";
+        account.offset_ms = c.offset_ms;
+        time_mark mark{};
+        mark.offset = head.size();
+        mark.line = 6;
+        mark.valid = 1;
+        account.marks.push_back(mark);
+        const std::vector<matching::camera_mark> marks = camera_marks_of(account);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0].time, make_date_time(2024, 5, 7, 9, 5, c.second, c.microseconds));
+        EXPECT_EQ(mark_time_text(marks[0].time, marks[0].decimals_beyond), c.text);
+    }
 }

@@ -234,6 +234,26 @@ TEST(PositionFile, NoRowsIsNoPositions) {
     EXPECT_TRUE(parse_position_text(comment_lines + calendar_header, "x.pos").empty());
 }
 
+// A file saved by an editor that puts a UTF-8 byte order mark first reads as the file without
+// it does, from a path as from text, whatever its first line is.
+TEST(PositionFile, AByteOrderMarkBeforeTheFirstLineIsReadThrough) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string row = "2014/10/31 20:28:00.000" + first_values;
+    temp_folder folder;
+    for (const std::string& text : {comment_lines + calendar_header + row, calendar_header + row}) {
+        const std::vector<position_row> plain = parse_position_text(text, "x.pos");
+        ASSERT_EQ(plain.size(), 1u);
+        const std::vector<position_row> marked = parse_position_text(bom + text, "x.pos");
+        ASSERT_EQ(marked.size(), 1u);
+        EXPECT_EQ(marked[0].time, plain[0].time);
+        EXPECT_EQ(marked[0].latitude, plain[0].latitude);
+        write_bytes(folder / "x.pos", bom + text);
+        const std::vector<position_row> read = read_position_file(folder / "x.pos");
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].height, plain[0].height);
+    }
+}
+
 struct refused_case {
     const char* name;
     std::string text;

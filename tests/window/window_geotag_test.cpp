@@ -131,12 +131,12 @@ class window_geotag_test : public QObject {
         QVERIFY(window.geotag_button->isEnabled());
         QVERIFY(boxes.seen.isEmpty());
 
-        // The lever arm typed into its field reaches the step, which names each photo it could
-        // not turn.
+        // The lever arm typed into its field reaches the step, which turns it by the course over
+        // ground of the events either side of each mark.
         type_into(window.lever_arm, "0.05,0,0.12");
         QCOMPARE(window.model().lever_arm_text(), std::string("0.05,0,0.12"));
         QTest::mouseClick(window.geotag_button, Qt::LeftButton);
-        QVERIFY(pane(window).contains("DJI_0001.JPG: placed without the lever arm: "));
+        QVERIFY(pane(window).contains("97 by the course over ground\n"));
         // One that does not read is a warning.
         type_into(window.lever_arm, "5 cm");
         QTest::mouseClick(window.geotag_button, Qt::LeftButton);

@@ -282,20 +282,44 @@ TEST_F(WindowGeotag, ALeverArmMovesThePhotosAndThePaneSaysHow) {
     model.geotag();
     EXPECT_TRUE(face.warnings.empty()) << face.warnings.front();
     // The step got the arm: the example photos hold no flight attitude and its positioning
-    // result no velocity, so each placed photo is left at its antenna; the pane names five.
-    EXPECT_NE(face.pane.find("\nDJI_0001.JPG: placed without the lever arm: its XMP holds no "
-                             "flight attitude and no course over ground is known at its mark\n"),
+    // result no velocity, but its events lie about 2 s apart: each photo's arm is turned by the
+    // course over ground from the events either side.
+    EXPECT_NE(face.pane.find("\nlever arm applied: 0 photos turned by their XMP flight "
+                             "attitude, 97 by the course over ground\n"),
               std::string::npos)
         << face.pane;
-    std::size_t unturned = 0;
-    for (std::size_t at = 0;
-         (at = face.pane.find(": placed without the lever arm: ", at)) != std::string::npos; ++at)
-        ++unturned;
-    EXPECT_EQ(unturned, 5u);
-    EXPECT_NE(face.pane.find("\n92 more photos placed at their antenna\n"), std::string::npos)
-        << face.pane;
+    EXPECT_EQ(face.pane.find(": placed with"), std::string::npos) << face.pane;
     EXPECT_NE(face.pane.find("positions given: 97 of 99 photos\n"), std::string::npos) << face.pane;
     EXPECT_EQ(rows_after_header(folder / "photo_flight_events_reference.csv"), 97u);
+
+    // Every third event alone, 6 s apart: no course, so the arm's down part alone, each photo
+    // named (the pane the first five).
+    std::string thinned;
+    std::size_t row = 0;
+    for (const std::string& line : lf_lines(read_bytes(folder / "photo_flight_events.pos")))
+        if (line.starts_with("%") || row++ % 3 == 0) thinned += line;
+    write_bytes(folder / "photo_flight_events.pos", thinned);
+    model.geotag();
+    const std::size_t placed = rows_after_header(folder / "photo_flight_events_reference.csv");
+    ASSERT_GT(placed, 5u);
+    EXPECT_NE(face.pane.find("\nlever arm's down part alone applied to " + std::to_string(placed) +
+                             " photos (no attitude and no course over ground: level flight "
+                             "assumed)\n"),
+              std::string::npos)
+        << face.pane;
+    std::size_t named = 0;
+    for (std::size_t at = 0;
+         (at = face.pane.find(": placed with the lever arm's down part alone (level flight "
+                              "assumed): its XMP holds no flight attitude and no course over "
+                              "ground is known at its mark\n",
+                              at)) != std::string::npos;
+         ++at)
+        ++named;
+    EXPECT_EQ(named, 5u);
+    EXPECT_NE(face.pane.find("\n" + std::to_string(placed - 5) +
+                             " more photos placed without their whole camera offset\n"),
+              std::string::npos)
+        << face.pane;
 }
 
 TEST_F(WindowGeotag, ALeverArmThatDoesNotReadIsAWarningAndNothingIsWritten) {

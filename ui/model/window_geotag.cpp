@@ -195,7 +195,7 @@ void window_model::report_geotag(const geotag::geotag_outcome& outcome,
                       " more lines on photos without a position: see tessivane-cli --geotag\n");
     for (const std::string& left : outcome.left_out)
         append_status(left + ": left out\n");
-    // The camera lines, of the photos left at their antenna the first few.
+    // The camera lines, of the photos placed without their whole offset the first few.
     std::istringstream camera_lines(outcome.cameras);
     std::size_t left_named = 0;
     for (std::string line; std::getline(camera_lines, line);) {
@@ -206,7 +206,7 @@ void window_model::report_geotag(const geotag::geotag_outcome& outcome,
     }
     if (outcome.left_at_antenna.size() > names_shown)
         append_status(std::to_string(outcome.left_at_antenna.size() - names_shown) +
-                      " more photos placed at their antenna\n");
+                      " more photos placed without their whole camera offset\n");
     append_status(outcome.where + "\n");
     append_status("positions given: " + std::to_string(outcome.placed) + " of " +
                   std::to_string(outcome.photos) + " photos\n");
