@@ -3,12 +3,14 @@
 #include "converter.hpp"
 #include "derived_paths.hpp"
 #include "header_comment.hpp"
+#include "mrk_record.hpp"
 #include "native_path.hpp"
 #include "photo_guidance.hpp"
 #include "photo_report.hpp"
 #include "photos_after_run.hpp"
 #include "process.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -38,7 +40,7 @@ window_model::window_model(window_face& face, std::string script_path)
     face_.show_text(control::offset_field, offset_);
     face_.show_checked(false);
     face_.show_choice(control::record_time_choice, record_time_);
-    face_.enable(control::record_time_choice, false);
+    show_record_time_usable();
     show_geotag_row();
     if (!converter_beside_program(script_path_)) pane_ = converter_missing_line;
     face_.show_pane(pane_);
@@ -79,7 +81,40 @@ std::string_view window_model::placeholder_of(control field) const {
 void window_model::set_text(control field, std::string text) {
     text_of(field) = std::move(text);
     face_.show_text(field, text_of(field));
+    text_changed(field);
+}
+
+void window_model::text_changed(control field) {
+    if (field == control::observation_field) forget_photos_of_other_file();
+    if (field == control::photos_field)
+        photos_for_ = photos_folder().empty() || observation_ == observation_placeholder
+                          ? std::string()
+                          : observation_;
+    if (field == control::record_field) show_record_time_usable();
     show_geotag_ready();
+}
+
+void window_model::forget_photos_of_other_file() {
+    const std::string now = observation_ == observation_placeholder ? std::string() : observation_;
+    // An observation field emptied on the way to another path keeps the folder until that path.
+    if (now.empty() || photos_folder().empty()) return;
+    if (photos_for_.empty() || photos_for_ == now) {
+        photos_for_ = now;
+        return;
+    }
+    const std::string folder = photos_, chosen_for = photos_for_;
+    set_text(control::photos_field, std::string(photos_placeholder));
+    if (!pane_.empty() && pane_.back() != '\n') pane_ += '\n';
+    append_status("photos folder " + folder + " left out: it was chosen for " + chosen_for + "\n");
+    face_.show_pane_end();
+}
+
+bool window_model::shows_placeholder_when_emptied(control field, std::string_view text) {
+    const std::string_view placeholder = placeholder_of(field);
+    if (!text.empty() || placeholder.empty()) return false;
+    set_text(field, std::string(placeholder));
+    face_.select_all(field);
+    return true;
 }
 
 void window_model::set_path(control field, std::string path) {
@@ -91,7 +126,16 @@ void window_model::set_path(control field, std::string path) {
 void window_model::set_checked(bool checked) {
     checked_ = checked;
     face_.show_checked(checked);
-    face_.enable(control::record_time_choice, checked);
+    show_record_time_usable();
+}
+
+bool window_model::record_time_applies() const {
+    return checked_ &&
+           (record_ == record_placeholder || !is_mrk_path(without_line_breaks(record_)));
+}
+
+void window_model::show_record_time_usable() {
+    face_.enable(control::record_time_choice, !running_ && record_time_applies());
 }
 
 void window_model::text_edited(control field, std::string_view text) {
@@ -100,13 +144,14 @@ void window_model::text_edited(control field, std::string_view text) {
         set_text(field, without_line_breaks(text));
         return;
     }
+    if (shows_placeholder_when_emptied(field, text)) return;
     text_of(field) = text;
-    show_geotag_ready();
+    text_changed(field);
 }
 
 void window_model::check_toggled(bool checked) {
     checked_ = checked;
-    face_.enable(control::record_time_choice, checked);
+    show_record_time_usable();
 }
 
 const std::vector<std::string>& window_model::record_time_choices() {
@@ -210,7 +255,14 @@ run_context window_model::context_for_run(geotag::photo_report* photos) const {
 
 void window_model::files_dropped(const std::vector<std::string>& paths) {
     if (running_) return;
-    for (const std::string& path : paths) {
+    // The observation file first: a photos folder dropped with it is the one for it.
+    std::vector<std::string> in_order = paths;
+    std::stable_partition(in_order.begin(), in_order.end(), [](const std::string& path) {
+        std::error_code no_folder;
+        return names_observation_file(path) &&
+               !std::filesystem::is_directory(path_of(path), no_folder);
+    });
+    for (const std::string& path : in_order) {
         std::error_code no_folder;
         if (std::filesystem::is_directory(path_of(path), no_folder)) {
             set_path(control::photos_field, path);
@@ -227,7 +279,7 @@ void window_model::files_dropped(const std::vector<std::string>& paths) {
 
 void window_model::lock_inputs(bool locked) {
     for (const control c : locked_during_run)
-        face_.enable(c, !locked && (c != control::record_time_choice || checked_));
+        face_.enable(c, !locked && (c != control::record_time_choice || record_time_applies()));
     for (const control c : geotag_row)
         if (c != control::geotag) face_.enable(c, !locked);
     show_geotag_ready();
@@ -275,8 +327,12 @@ void window_model::execute() {
             }
         } keep{written, last_output_};
         // After a run with photos: what to position next and how the photos' clock was found.
+        // For an MRK that is the drone's own observation file, not the run's output.
+        const bool from_mrk = geotag_mrk().has_value();
+        const std::string input = without_line_breaks(observation_);
         if (process(*this, context) == run_outcome::finished && context.photos)
-            append_status(geotag::photo_next_step_lines(photos, written));
+            append_status(from_mrk ? geotag::mrk_next_step_lines(photos, input)
+                                   : geotag::photo_next_step_lines(photos, written));
     });
 }
 
