@@ -302,7 +302,7 @@ std::vector<std::string> check_folder(const fs::path& folder, std::size_t least_
         write_bytes(copies / file.filename().string(), copy.bytes);
         // The copy keeps the photo's time and camera as this reader reads them, on every system.
         const photo_time own = read_photo_time(file),
-                         copied = read_photo_time(copies / file.filename());
+                         copied = read_photo_time(copies.path() / file.filename());
         EXPECT_EQ(copied.time, own.time) << file;
         EXPECT_EQ(copied.has_subseconds, own.has_subseconds) << file;
         // A photo without an Exif block gains one that holds the position alone.
