@@ -16,6 +16,15 @@ std::string photo_next_step_lines(const photo_report& report, const std::string&
            " from its demo5 builds), then choose that .pos in the geotag row and press Geotag\n";
 }
 
+std::string mrk_next_step_lines(const photo_report& report, const std::string& observation_path) {
+    if (observation_path.empty() || report.match.summary.matched == 0) return {};
+    return camera_clock_line(report) + "\n" + "next: position " +
+           std::string(file_name_of(observation_path)) +
+           ", the drone's own observation file, with RTKLIB into a whole trajectory, then choose "
+           "that .pos in the geotag row and press Geotag: the MRK's exposures and camera offsets "
+           "place the photos\n";
+}
+
 std::vector<std::string> unplaced_photo_lines(const photo_report& report,
                                               const geotag_result& result) {
     std::vector<std::string> lines;

@@ -14,6 +14,11 @@ namespace tessivane::geotag {
 // in a line break; empty when output_path is empty or no photo matched a mark.
 std::string photo_next_step_lines(const photo_report& report, const std::string& output_path);
 
+// The same after a run on a DJI drone's Timestamp.MRK: the geotag step needs the trajectory of
+// the drone's own observation file (observation_path, the run's input), not the run's output.
+// Empty when observation_path is empty or no photo matched a mark.
+std::string mrk_next_step_lines(const photo_report& report, const std::string& observation_path);
+
 // Why each photo of a geotagging got no position, one line each without its line end, as the
 // command line's summary says it: first each photo the matching left without a mark of its own
 // ("photo NAME: ambiguous (...)", "... no mark", "... unreadable (...)") in the report's photo

@@ -53,6 +53,19 @@ TEST(PhotoGuidance, AfterARunTheOutputToPositionTheCameraClockAndTheNextStep) {
     EXPECT_NE(photo_summary_text(report).find(camera_clock_line(report) + "\n"), std::string::npos);
 }
 
+TEST(PhotoGuidance, AfterAnMrkRunTheDronesOwnObservationFileIsPositioned) {
+    const photo_report report = flight(false);
+    EXPECT_EQ(mrk_next_step_lines(report, "flights/rtk_0612.obs"),
+              camera_clock_line(report) +
+                  "\nnext: position rtk_0612.obs, the drone's own observation file, with RTKLIB "
+                  "into a whole trajectory, then choose that .pos in the geotag row and press "
+                  "Geotag: the MRK's exposures and camera offsets place the photos\n");
+    EXPECT_EQ(mrk_next_step_lines(report, ""), "");
+    photo_report unmatched = report;
+    unmatched.match.summary.matched = 0;
+    EXPECT_EQ(mrk_next_step_lines(unmatched, "rtk_0612.obs"), "");
+}
+
 TEST(PhotoGuidance, AfterAGeotaggingWhyEachPhotoGotNoPositionAsTheSummarySaysIt) {
     const photo_report report = flight(true);
     geotag_result result;

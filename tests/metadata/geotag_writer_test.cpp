@@ -4,6 +4,7 @@
 // byte by byte, the project's example flight and the shared real camera and drone photos.
 
 #include "byte_source.hpp"
+#include "exif_reader.hpp"
 #include "geotagged_copy.hpp"
 #include "geotagged_jpeg.hpp"
 #include "jpeg_segments.hpp"
@@ -299,6 +300,18 @@ std::vector<std::string> check_folder(const fs::path& folder, std::size_t least_
         }
         EXPECT_EQ(image_data_of(copy.bytes), image_data_of(bytes)) << file;
         write_bytes(copies / file.filename().string(), copy.bytes);
+        // The copy keeps the photo's time and camera as this reader reads them, on every system.
+        const photo_time own = read_photo_time(file),
+                         copied = read_photo_time(copies.path() / file.filename());
+        EXPECT_EQ(copied.time, own.time) << file;
+        EXPECT_EQ(copied.has_subseconds, own.has_subseconds) << file;
+        // A photo without an Exif block gains one that holds the position alone.
+        if (own.problem != "no Exif block") {
+            EXPECT_EQ(copied.problem, own.problem) << file;
+        }
+        EXPECT_EQ(std::tie(copied.camera_make, copied.camera_model, copied.camera_serial),
+                  std::tie(own.camera_make, own.camera_model, own.camera_serial))
+            << file;
         originals.push_back(file);
         written.push_back(copies.path() / file.filename());
         positions[file.filename().string()] = p;
@@ -306,7 +319,8 @@ std::vector<std::string> check_folder(const fs::path& folder, std::size_t least_
             static_cast<long long>(copy.bytes.size()) - static_cast<long long>(bytes.size());
     }
     EXPECT_GE(originals.size(), least_written);
-    if (originals.empty()) return refused;
+    // What exiftool reads of each copy, where it is installed.
+    if (originals.empty() || !has_exiftool()) return refused;
     const auto before = exiftool_reads(originals);
     const auto after = exiftool_reads(written);
     for (const auto& [name, p] : positions) {
@@ -326,15 +340,15 @@ fs::path shared_folder(const char* name) {
 
 } // namespace
 
+// The photo folders: copies written everywhere, compared with exiftool's reading where it is
+// installed.
 TEST(GeotagWriter, ExampleFlightPhotos) {
-    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
     const auto refused =
         check_folder(fs::path(TESSIVANE_SOURCE_DIR) / "examples" / "photo_flight_photos", 99);
     EXPECT_EQ(refused, std::vector<std::string>{});
 }
 
 TEST(GeotagWriter, RealDronePhotosWithTheirXmpPositions) {
-    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
     const fs::path folder = shared_folder("drone-photos");
     if (folder.empty() || !fs::exists(folder)) GTEST_SKIP() << "no shared drone photos";
     const auto refused = check_folder(folder, 7);
@@ -342,7 +356,6 @@ TEST(GeotagWriter, RealDronePhotosWithTheirXmpPositions) {
 }
 
 TEST(GeotagWriter, RealCameraPhotos) {
-    if (!has_exiftool()) GTEST_SKIP() << "exiftool is not installed";
     const fs::path folder = shared_folder("photos");
     if (folder.empty() || !fs::exists(folder)) GTEST_SKIP() << "no shared photos";
     const auto refused = check_folder(folder, 80);

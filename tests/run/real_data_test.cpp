@@ -97,12 +97,25 @@ TEST_P(RealData, OnlyTheRunsOwnLinesChange) {
     EXPECT_EQ(read_bytes(folder / "real_backup.obs"), file.input);
     EXPECT_NE(view.pane.find("time marks, valid: " + std::to_string(file.events)),
               std::string::npos);
+}
 
+// RTKLIB reads the same observations from the output as from the real file.
+TEST_P(RealData, RtklibReadsTheSameObservations) {
 #ifdef _WIN32
     GTEST_SKIP() << "RTKLIB's convbin is not run on Windows";
 #endif
     if (std::system("command -v convbin >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "RTKLIB's convbin is not installed";
+    const auto folder_of_files = real_data_folder();
+    if (folder_of_files.empty()) GTEST_SKIP() << "shared/realdata is absent";
+    const std::string real = read_bytes((folder_of_files / GetParam()).string());
+    const marked_file file = mark_real_file(real);
+    temp_folder folder;
+    write_bytes(folder / "real.obs", file.input);
+    recording_view view;
+    view.observation = folder / "real.obs";
+    view.offset = "250";
+    ASSERT_EQ(process(view, test_context()), run_outcome::finished) << view.pane;
     write_bytes(folder / "plain.obs", real);
     const std::string plain = rtklib_body(folder / "plain.obs");
     ASSERT_NE(plain.find("\n> "), std::string::npos) << plain.substr(0, 200);

@@ -76,11 +76,23 @@ class window_geotag_test : public QObject {
             QVERIFY2(r.top() > exit.bottom(), qPrintable(w->metaObject()->className()));
             QVERIFY(QRect(0, 0, 580, 400).contains(r));
         }
-        // In the row's order, side by side: none covers another.
-        const QWidget* row[] = {window.events_pos, window.choose_events_pos_button,
-                                window.lever_arm, window.geotag_output, window.geotag_button};
-        for (std::size_t i = 1; i < std::size(row); ++i)
-            QVERIFY(place_in(window, row[i]).left() > place_in(window, row[i - 1]).right());
+        // The .pos field and its chooser as a path row above; below them, side by side, the
+        // lever arm, the output and the button: none covers another.
+        QVERIFY(place_in(window, window.choose_events_pos_button).left() >
+                place_in(window, window.events_pos).right());
+        QCOMPARE(place_in(window, window.events_pos).left(),
+                 place_in(window, window.output_gps).left());
+        QCOMPARE(window.events_pos->width(), window.output_gps->width());
+        const QWidget* row[] = {window.lever_arm, window.geotag_output, window.geotag_button};
+        for (std::size_t i = 0; i < std::size(row); ++i) {
+            QVERIFY(place_in(window, row[i]).top() >
+                    place_in(window, window.choose_events_pos_button).bottom());
+            if (i > 0)
+                QVERIFY(place_in(window, row[i]).left() > place_in(window, row[i - 1]).right());
+        }
+        // Its whole placeholder shows, as the lever arm's does.
+        QVERIFY(window.events_pos->fontMetrics().horizontalAdvance(window.events_pos->text()) <=
+                window.events_pos->contentsRect().width() - 4);
         QCOMPARE(window.lever_arm->text(), QString("lever arm F,R,D [m]"));
         // Its whole placeholder shows: the field is wide enough for it.
         QVERIFY2(window.lever_arm->fontMetrics().horizontalAdvance(window.lever_arm->text()) <=

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <array>
@@ -234,8 +235,11 @@ class window_input_test : public QObject {
                            static_cast<QWidget*>(window.choose_photos_button),
                            static_cast<QWidget*>(window.record_time)})
             QCOMPARE(grown[w].topLeft(), wide[w].topLeft() + QPoint(across, 0));
+        // Execute and Exit keep their place below the pane's right end.
         for (QWidget* w : {window.execute_button, window.exit_button}) {
-            QCOMPARE(grown[w].topLeft(), wide[w].topLeft() + QPoint(0, down));
+            QCOMPARE(grown[w].topLeft(), wide[w].topLeft() + QPoint(across, down));
+            QCOMPARE(grown[window.processing].right() - grown[w].left(),
+                     wide[window.processing].right() - wide[w].left());
             QVERIFY(grown[w].top() > grown[window.processing].bottom());
             QVERIFY(grown[w].bottom() < window.height());
         }
@@ -344,16 +348,54 @@ class window_input_test : public QObject {
         for (int turn = 0; turn < 2; ++turn) {
             if (turn == 1) QCoreApplication::processEvents();
             QCOMPARE(box->size(), pane_size);
-            QVERIFY(box->horizontalScrollBar()->isVisible());
-            QVERIFY(box->horizontalScrollBar()->maximum() > 0);
-            QCOMPARE(box->horizontalScrollBar()->value(), 0);
-            // The failure line and the empty line after it are wholly in the visible part.
+            // The long line is wrapped at the pane's width: nothing to scroll across to.
+            QVERIFY(!box->horizontalScrollBar()->isVisible());
+            // The failure line, from its start to its end, and the empty line after it are
+            // wholly in the visible part.
             const QTextBlock last = box->document()->lastBlock();
-            QVERIFY(last.previous().text().startsWith("run failed: "));
+            const QTextBlock failure = last.previous();
+            QVERIFY(failure.text().startsWith("run failed: "));
+            QVERIFY(failure.layout()->lineCount() > 1);
             const QRect shown = box->viewport()->rect();
-            QVERIFY(shown.contains(box->cursorRect(QTextCursor(last.previous()))));
+            QTextCursor failure_end(failure);
+            failure_end.movePosition(QTextCursor::EndOfBlock);
+            QVERIFY(shown.contains(box->cursorRect(QTextCursor(failure))));
+            QVERIFY(shown.contains(box->cursorRect(failure_end)));
             QVERIFY(shown.contains(box->cursorRect(QTextCursor(last))));
         }
+    }
+
+    void the_pane_shows_five_lines_at_the_start_size() {
+        main_window window(program_folder());
+        show_active(window);
+        QCOMPARE(window.size(), QSize(580, 400));
+        // Five lines as a run writes them, each with its line break, and the pane at its end.
+        window.model().append_status("1\n2\n3\n4\n5\n");
+        window.model().show_status_end();
+        QCoreApplication::processEvents();
+        QPlainTextEdit* box = window.processing;
+        QVERIFY(!box->horizontalScrollBar()->isVisible());
+        const QRect shown = box->viewport()->rect();
+        const QTextBlock empty_last = box->document()->lastBlock();
+        QCOMPARE(empty_last.previous().text(), QString("5"));
+        QVERIFY(shown.contains(box->cursorRect(QTextCursor(box->document()->firstBlock()))));
+        QVERIFY(shown.contains(box->cursorRect(QTextCursor(empty_last))));
+    }
+
+    void a_path_field_emptied_by_hand_shows_its_placeholder() {
+        main_window window(program_folder());
+        show_active(window);
+        set_text(window.photos_folder, "/data/photos");
+        window.photos_folder->setFocus();
+        QTest::keyClick(window.photos_folder, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.photos_folder, Qt::Key_Backspace);
+        QCOMPARE(text_of(window.photos_folder), QString("no photos folder (optional)"));
+        QCOMPARE(selected_text(window.photos_folder), QString("no photos folder (optional)"));
+        QCOMPARE(window.model().photos_folder(), std::string());
+        // Typing replaces it.
+        QTest::keyClicks(window.photos_folder, "/data/more");
+        QCOMPARE(text_of(window.photos_folder), QString("/data/more"));
+        QCOMPARE(window.model().photos_folder(), std::string("/data/more"));
     }
 };
 

@@ -221,9 +221,19 @@ class window_test : public QObject {
         QVERIFY(shown.contains(window.processing->cursorRect(
             QTextCursor(window.processing->document()->lastBlock().previous()))));
 
-        // The same photos with another day's flight: a warning line, after the outputs, which
-        // stay; no box, the pane keeps what was written.
+        // Another observation file leaves the photos out: the field shows its placeholder.
         set_field(window.output_gps, folder / "other_day.obs");
+        QCOMPARE(window.photos_folder->text(), QString("no photos folder (optional)"));
+        QVERIFY2(pane(window).endsWith(
+                     "photos folder " +
+                     QString::fromStdString((examples / "photo_flight_photos").string()) +
+                     " left out: it was chosen for " +
+                     QString::fromStdString(folder / "photo_flight.obs") + "\n"),
+                 qPrintable(pane(window)));
+        // The same photos chosen again for another day's flight: a warning line, after the
+        // outputs, which stay; no box, the pane keeps what was written.
+        window.photos_folder->setText(
+            QString::fromStdString((examples / "photo_flight_photos").string()));
         QTest::mouseClick(window.execute_button, Qt::LeftButton);
         QVERIFY2(pane(window).endsWith("photo table written: other_day_photos.csv\n"
                                        "no photo for marks: 1, 2, 4, 5\n"

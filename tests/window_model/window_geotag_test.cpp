@@ -417,3 +417,19 @@ TEST_F(WindowGeotagMrk, ALeverArmWithAnMrkIsRefusedAsTheCommandLineRefusesIt) {
     EXPECT_FALSE(
         fs::exists(fs::path(flight.positions).replace_extension().string() + "_reference.csv"));
 }
+
+// After a run on the MRK, the output with its replaced marks is not what the geotag step
+// positions: the pane names the drone's own observation file.
+TEST_F(WindowGeotagMrk, AfterAnMrkRunThePaneNamesTheDronesOwnFileToPosition) {
+    model.text_edited(control::observation_field, flight.observation);
+    model.check_toggled(true);
+    model.text_edited(control::record_field, mrk_path);
+    model.execute();
+    const std::size_t next = face.pane.find("\nnext: ");
+    ASSERT_NE(next, std::string::npos) << face.pane;
+    EXPECT_EQ(face.pane.substr(next + 1),
+              "next: position " + fs::path(flight.observation).filename().string() +
+                  ", the drone's own observation file, with RTKLIB into a whole trajectory, then "
+                  "choose that .pos in the geotag row and press Geotag: the MRK's exposures and "
+                  "camera offsets place the photos\n");
+}

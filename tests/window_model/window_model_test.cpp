@@ -220,15 +220,107 @@ TEST_F(WindowModel, TheRunGetsThePhotosFolderOrNoneForThePlaceholderAndAnEmptyFi
     EXPECT_EQ(photos_folder_of(model.context_for_run()), "/data/photos");
     model.text_edited(control::photos_field, "");
     EXPECT_EQ(photos_folder_of(model.context_for_run()), "");
+    // Emptied by hand, the field shows its placeholder again, selected so that typing replaces it.
+    EXPECT_EQ(face.texts[control::photos_field], "no photos folder (optional)");
+    EXPECT_EQ(face.selected, std::vector<control>{control::photos_field});
     model.text_edited(control::photos_field, "no photos folder (optional)");
     EXPECT_EQ(photos_folder_of(model.context_for_run()), "");
     // The placeholder is selected as the other fields' are, so typing replaces it.
     model.field_focused(control::photos_field, false);
     model.field_clicked(control::photos_field, false);
-    EXPECT_EQ(face.selected, (std::vector<control>{control::photos_field, control::photos_field}));
+    EXPECT_EQ(face.selected, (std::vector<control>{control::photos_field, control::photos_field,
+                                                   control::photos_field}));
     model.text_edited(control::photos_field, "/data/photos");
     model.field_focused(control::photos_field, false);
-    EXPECT_EQ(face.selected.size(), 2u);
+    EXPECT_EQ(face.selected.size(), 3u);
+}
+
+TEST_F(WindowModel, AFieldEmptiedByHandShowsItsPlaceholderSelected) {
+    const std::pair<control, std::string> fields[] = {
+        {control::observation_field, "please select RINEX file"},
+        {control::record_field, "please select DJI flight record file"},
+        {control::photos_field, "no photos folder (optional)"},
+        {control::pos_field, "please select positioning result (.pos)"},
+        {control::lever_arm_field, "lever arm F,R,D [m]"}};
+    for (const auto& [field, placeholder] : fields) {
+        face.selected.clear();
+        model.text_edited(field, "/data/x");
+        EXPECT_EQ(model.text(field), "/data/x");
+        model.text_edited(field, "");
+        EXPECT_EQ(model.text(field), placeholder);
+        EXPECT_EQ(face.texts[field], placeholder);
+        EXPECT_EQ(face.selected, std::vector<control>{field}) << placeholder;
+        // Typing over the selected placeholder gives the typed text alone.
+        model.text_edited(field, "/");
+        EXPECT_EQ(face.texts[field], placeholder); // the face shows what it was typed itself
+        EXPECT_EQ(model.text(field), "/");
+    }
+    // The offset has no placeholder: emptied, it stays empty.
+    model.text_edited(control::offset_field, "");
+    EXPECT_EQ(model.offset_text(), "");
+}
+
+TEST_F(WindowModel, APhotosFolderChosenForAnotherObservationFileIsLeftOut) {
+    // Chosen with a.obs: choosing b.obs takes it out of the field, and the pane says so.
+    face.answers = {"/data/a.obs", "/data/b.obs"};
+    face.folder_answers = {"/data/photos a"};
+    model.choose_pos();
+    model.choose_photos();
+    EXPECT_EQ(model.photos_folder(), "/data/photos a");
+    model.choose_pos();
+    EXPECT_EQ(model.photos_folder(), "");
+    EXPECT_EQ(face.texts[control::photos_field], "no photos folder (optional)");
+    EXPECT_EQ(face.pane, "photos folder /data/photos a left out: it was chosen for /data/a.obs\n");
+    EXPECT_GT(face.pane_ends, 0);
+
+    // The same file chosen again, or the field emptied on the way, keeps it; a typed other path
+    // does not.
+    model.text_edited(control::photos_field, "/data/photos b");
+    model.text_edited(control::observation_field, "/data/b.obs");
+    model.text_edited(control::observation_field, "");
+    model.text_edited(control::observation_field, "/data/b.obs");
+    EXPECT_EQ(model.photos_folder(), "/data/photos b");
+    model.text_edited(control::observation_field, "/data/c.obs");
+    EXPECT_EQ(model.photos_folder(), "");
+    EXPECT_TRUE(face.pane.ends_with(
+        "a.obs\nphotos folder /data/photos b left out: it was chosen for /data/b.obs\n"))
+        << face.pane;
+
+    // Chosen before any observation file, it is for the first one chosen.
+    recording_face fresh_face;
+    window_model fresh(fresh_face, program_folder());
+    fresh.text_edited(control::photos_field, "/data/photos c");
+    fresh.text_edited(control::observation_field, "/data/c.obs");
+    EXPECT_EQ(fresh.photos_folder(), "/data/photos c");
+    fresh.text_edited(control::observation_field, "/data/d.obs");
+    EXPECT_EQ(fresh.photos_folder(), "");
+
+    // A folder dropped together with an observation file is that file's, in either order.
+    temp_folder dropped;
+    for (const std::vector<std::string>& drop :
+         {std::vector<std::string>{dropped.path().string(), "/data/e.obs"},
+          std::vector<std::string>{"/data/f.obs", dropped.path().string()}}) {
+        model.files_dropped(drop);
+        EXPECT_EQ(model.photos_folder(), dropped.path().string()) << drop[0];
+    }
+}
+
+TEST_F(WindowModel, APlainRunAfterAnotherObservationFileIsChosenReadsNoPhotos) {
+    // The last job: the example flight with its photos. The next: another file, shifted by 250 ms.
+    temp_folder folder;
+    const std::string examples = std::string(TESSIVANE_SOURCE_DIR) + "/examples";
+    std::filesystem::copy_file(examples + "/photo_flight.obs", folder / "photo_flight.obs");
+    std::filesystem::copy_file(examples + "/flight_0507.obs", folder / "f.obs");
+    model.files_dropped({folder / "photo_flight.obs", examples + "/photo_flight_photos"});
+    model.execute();
+    ASSERT_TRUE(std::filesystem::exists(folder / "photo_flight_photos.csv")) << face.pane;
+    model.files_dropped({folder / "f.obs"});
+    model.text_edited(control::offset_field, "250");
+    model.execute();
+    EXPECT_TRUE(std::filesystem::exists(folder / "f_250ms_offset.obs")) << face.pane;
+    EXPECT_FALSE(std::filesystem::exists(folder / "f_photos.csv"));
+    EXPECT_EQ(face.pane.find("photo"), std::string::npos) << face.pane;
+    EXPECT_TRUE(face.warnings.empty());
 }
 
 TEST_F(WindowModel, PlaceholdersAreSelectedOnFocusAndLineBreaksNeverGetIn) {
@@ -315,6 +407,29 @@ TEST_F(WindowModel, ExitOrTheCloseBoxDuringARunEndsItAtItsNextPumpAndLeavesNoOut
     EXPECT_TRUE(model.close_requested());
     model.close_root();
     EXPECT_TRUE(face.closed);
+}
+
+TEST_F(WindowModel, TheRecordTimeChoiceIsGreyWithAnMrkWhoseTimesAreGpsTime) {
+    model.check_toggled(true);
+    const std::pair<std::string, bool> records[] = {{"/data/flight.txt", true},
+                                                    {"/data/f_Timestamp.MRK", false},
+                                                    {"/data/log.csv", true},
+                                                    {"/data/Timestamp.mrk", false},
+                                                    {"", true}}; // emptied: the placeholder
+    for (const auto& [record, usable] : records) {
+        model.text_edited(control::record_field, record);
+        EXPECT_EQ(face.enabled.at(control::record_time_choice), usable) << record;
+    }
+    // Chosen or dropped, and after a run.
+    face.answers = {"/data/Timestamp.MRK"};
+    model.choose_dji_fr();
+    EXPECT_FALSE(face.enabled.at(control::record_time_choice));
+    model.files_dropped({"/data/log.txt"});
+    EXPECT_TRUE(face.enabled.at(control::record_time_choice));
+    model.files_dropped({"/data/x_Timestamp.MRK"});
+    model.execute(); // no observation file: a warning
+    EXPECT_FALSE(face.enabled.at(control::record_time_choice));
+    EXPECT_TRUE(face.enabled.at(control::record_check));
 }
 
 TEST_F(WindowModel, TheRecordTimeChoiceGoesToTheRun) {

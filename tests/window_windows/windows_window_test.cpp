@@ -123,12 +123,14 @@ class WindowsWindow : public ::testing::Test {
     // Whether the pane shows the last line that starts with start (not its first line) and every
     // line after it, also the empty one after the last line break.
     bool in_view_to_the_end(const std::string& start) {
+        // In the lines the pane shows, long ones wrapped.
         const HWND pane = of(control::status_pane);
-        const std::string shown = this->pane();
-        const std::size_t at = shown.rfind("\n" + start);
-        if (at == std::string::npos) return false;
-        const auto wanted = std::size_t(std::count(shown.begin(), shown.begin() + at + 1, '\n'));
-        const auto count = std::size_t(std::count(shown.begin(), shown.end(), '\n')) + 1;
+        std::wstring shown(std::size_t(GetWindowTextLengthW(pane)), L'\0');
+        GetWindowTextW(pane, shown.data(), int(shown.size() + 1));
+        const std::size_t at = shown.rfind(L"\r\n" + wide_from_utf8(start));
+        if (at == std::wstring::npos) return false;
+        const auto wanted = std::size_t(SendMessageW(pane, EM_LINEFROMCHAR, at + 2, 0));
+        const auto count = std::size_t(SendMessageW(pane, EM_GETLINECOUNT, 0, 0));
         RECT lines{};
         SendMessageW(pane, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&lines));
         HDC dc = GetDC(pane);
@@ -400,8 +402,10 @@ TEST_F(WindowsWindow, ThePathFieldsAndThePaneGrowWithTheWindowAndNothingElseDoes
         EXPECT_EQ(grown[c].left, start[c].left + across) << int(c);
         EXPECT_EQ(grown[c].top, start[c].top) << int(c);
     }
+    // Execute and Exit keep their place below the pane's right end.
     for (const control c : {control::execute, control::exit}) {
-        EXPECT_EQ(grown[c].left, start[c].left) << int(c);
+        EXPECT_EQ(grown[c].left, start[c].left + across) << int(c);
+        EXPECT_EQ(pane.right - grown[c].left, pane_before.right - start[c].left) << int(c);
         EXPECT_EQ(grown[c].top, start[c].top + down) << int(c);
         EXPECT_GE(grown[c].top, pane.bottom) << int(c);
     }
@@ -454,8 +458,16 @@ TEST_F(WindowsWindow, APhotoRunNamesItsTableAndMarksAndWarnsWhenNoPhotoFits) {
         << pane();
     // At the start size the pane's last lines fill it, the camera clock among them.
     EXPECT_TRUE(in_view_to_the_end("camera clock: ")) << pane();
-    // The same photos with another day's flight: a warning line after the outputs, no box.
+    // Another observation file leaves the photos out, and the pane says so.
     set_text(control::observation_field, flight);
+    EXPECT_EQ(text(control::photos_field), "no photos folder (optional)");
+    EXPECT_TRUE(pane().ends_with("photos folder " + examples +
+                                 "/photo_flight_photos left out: it was chosen for " +
+                                 photo_flight + "\n"))
+        << pane();
+    // The same photos chosen again with another day's flight: a warning line after the outputs,
+    // no box.
+    set_text(control::photos_field, examples + "/photo_flight_photos");
     click(control::execute);
     EXPECT_TRUE(pane().ends_with("photo table written: f_photos.csv\n"
                                  "no photo for marks: 1, 2, 4, 5\n"
@@ -538,14 +550,73 @@ TEST_F(WindowsWindow, TheGeotagRowLiesBelowTheRunsControlsAndGeotagsAfterARun) {
     EXPECT_TRUE(IsWindowEnabled(of(control::geotag)));
 }
 
+namespace {
+
+// The width of a text in a control's font.
+int text_width_in(HWND control_window, const std::string& text) {
+    const HDC dc = GetDC(control_window);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control_window, WM_GETFONT, 0, 0)));
+    const std::wstring wide = wide_from_utf8(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control_window, dc);
+    return size.cx;
+}
+
+} // namespace
+
+// The .pos field is as wide as the path fields: its placeholder shows whole. A long path shows
+// its end, the file's name, in every path field.
+TEST_F(WindowsWindow, ThePosFieldShowsItsWholePlaceholderAndLongPathsTheirEnd) {
+    const HWND pos = of(control::pos_field);
+    RECT inside{};
+    GetClientRect(pos, &inside);
+    EXPECT_LE(text_width_in(pos, text(control::pos_field)), inside.right - 4);
+    EXPECT_EQ(place_of(control::pos_field).right, place_of(control::observation_field).right);
+    const std::string long_folder =
+        "C:\\Daten\\Befliegungen 2024\\Baustelle Nord\\Flug M\xc3\xbcller am Nachmittag\\"
+        "Empfaenger\\flight_0507_camera_events_with_a_long_name";
+    window.model().files_dropped({long_folder + ".obs", long_folder + "_events.pos"});
+    for (const control c : {control::observation_field, control::pos_field}) {
+        const HWND field = of(c);
+        // The first character in view is not the path's first: the field scrolled to its end.
+        const LRESULT first = SendMessageW(field, EM_CHARFROMPOS, 0, MAKELPARAM(3, 3));
+        EXPECT_GT(LOWORD(first), 0) << int(c);
+    }
+}
+
+// The pane wraps long lines at its width, with no scroll bar across, and shows five lines.
+TEST_F(WindowsWindow, ThePaneWrapsLongLinesAndShowsFiveLines) {
+    const HWND pane = of(control::status_pane);
+    const auto style = GetWindowLongPtrW(pane, GWL_STYLE);
+    EXPECT_FALSE(style & WS_HSCROLL);
+    EXPECT_FALSE(style & ES_AUTOHSCROLL);
+    window.model().append_status("1\n2\n3\n4\n" + std::string(300, 'x') + "\n");
+    EXPECT_GE(SendMessageW(pane, EM_GETLINECOUNT, 0, 0), 7); // the long line on 3 or more
+    // Five whole lines fit in the pane's inside, and the empty one after the last line break.
+    const HDC dc = GetDC(pane);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(pane, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(pane, dc);
+    RECT inside{};
+    SendMessageW(pane, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inside));
+    EXPECT_GE((inside.bottom - inside.top) / metrics.tmHeight, 5 + 1);
+}
+
 TEST_F(WindowsWindow, TheLeverArmFieldSitsInTheGeotagRowAndForwardsItsText) {
     RECT client{};
     GetClientRect(window.handle(), &client);
     const RECT arm = place_of(control::lever_arm_field);
     EXPECT_GT(arm.top, place_of(control::exit).bottom);
     EXPECT_LE(arm.bottom, client.bottom);
-    // Between the .pos chooser and the output choice, covering neither.
-    EXPECT_GT(arm.left, place_of(control::pos_chooser).right - 1);
+    // Below the .pos field and its chooser, left of the output choice, covering none.
+    EXPECT_GT(arm.top, place_of(control::pos_chooser).bottom - 1);
+    EXPECT_GT(arm.top, place_of(control::pos_field).bottom - 1);
     EXPECT_LT(arm.right, place_of(control::geotag_output_choice).left + 1);
     EXPECT_GT(place_of(control::pos_chooser).left, place_of(control::pos_field).right - 1);
     EXPECT_EQ(text(control::lever_arm_field), "lever arm F,R,D [m]");

@@ -9,6 +9,7 @@
 #include "photos_after_run.hpp"
 #include "process.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -38,114 +39,10 @@ window_model::window_model(window_face& face, std::string script_path)
     face_.show_text(control::offset_field, offset_);
     face_.show_checked(false);
     face_.show_choice(control::record_time_choice, record_time_);
-    face_.enable(control::record_time_choice, false);
+    show_record_time_usable();
     show_geotag_row();
     if (!converter_beside_program(script_path_)) pane_ = converter_missing_line;
     face_.show_pane(pane_);
-}
-
-std::string& window_model::text_of(control field) {
-    switch (field) {
-    case control::observation_field:
-        return observation_;
-    case control::record_field:
-        return record_;
-    case control::photos_field:
-        return photos_;
-    case control::offset_field:
-        return offset_;
-    case control::pos_field:
-        return positions_;
-    case control::lever_arm_field:
-        return lever_arm_;
-    default:
-        throw std::logic_error("a control without text");
-    }
-}
-
-const std::string& window_model::text(control field) const {
-    return const_cast<window_model*>(this)->text_of(field);
-}
-
-std::string_view window_model::placeholder_of(control field) const {
-    return field == control::observation_field ? observation_placeholder
-           : field == control::record_field    ? record_placeholder
-           : field == control::photos_field    ? photos_placeholder
-           : field == control::pos_field       ? pos_placeholder
-           : field == control::lever_arm_field ? lever_arm_placeholder
-                                               : std::string_view();
-}
-
-void window_model::set_text(control field, std::string text) {
-    text_of(field) = std::move(text);
-    face_.show_text(field, text_of(field));
-    show_geotag_ready();
-}
-
-void window_model::set_path(control field, std::string path) {
-    const std::filesystem::path native = path_of(path);
-    last_folder_ = field == control::photos_field ? path : tessivane::text_of(native.parent_path());
-    set_text(field, std::move(path));
-}
-
-void window_model::set_checked(bool checked) {
-    checked_ = checked;
-    face_.show_checked(checked);
-    face_.enable(control::record_time_choice, checked);
-}
-
-void window_model::text_edited(control field, std::string_view text) {
-    // A path is one line: line breaks never get into a path field.
-    if (field != control::offset_field && text.find_first_of("\r\n") != std::string_view::npos) {
-        set_text(field, without_line_breaks(text));
-        return;
-    }
-    text_of(field) = text;
-    show_geotag_ready();
-}
-
-void window_model::check_toggled(bool checked) {
-    checked_ = checked;
-    face_.enable(control::record_time_choice, checked);
-}
-
-const std::vector<std::string>& window_model::record_time_choices() {
-    static const std::vector<std::string> choices = [] {
-        std::vector<std::string> items = {"as the file says", "GPS", "UTC"};
-        // The offsets from UTC that the world's local times use.
-        for (const char* offset :
-             {"-12:00", "-11:00", "-10:00", "-09:30", "-09:00", "-08:00", "-07:00", "-06:00",
-              "-05:00", "-04:00", "-03:30", "-03:00", "-02:00", "-01:00", "+01:00", "+02:00",
-              "+03:00", "+03:30", "+04:00", "+04:30", "+05:00", "+05:30", "+05:45", "+06:00",
-              "+06:30", "+07:00", "+08:00", "+08:45", "+09:00", "+09:30", "+10:00", "+10:30",
-              "+11:00", "+12:00", "+12:45", "+13:00", "+14:00"})
-            items.push_back(std::string("UTC") + offset);
-        return items;
-    }();
-    return choices;
-}
-
-void window_model::record_time_chosen(std::size_t index) {
-    record_time_ = index < record_time_choices().size() ? index : 0;
-}
-
-std::string window_model::record_time_text() {
-    return record_time_ == 0 ? std::string() : record_time_choices()[record_time_];
-}
-
-void window_model::pane_edited(std::string_view text) {
-    pane_ = text;
-}
-
-void window_model::field_focused(control field, bool by_click) {
-    // Typing then replaces the placeholder; a click selects on its release instead.
-    if (!by_click && text(field) == placeholder_of(field)) face_.select_all(field);
-}
-
-void window_model::field_clicked(control field, bool text_selected) {
-    // Also a click into a field that already has the focus: the placeholder is never edited
-    // into. A drag over part of it is the user's own selection.
-    if (!text_selected && text(field) == placeholder_of(field)) face_.select_all(field);
 }
 
 std::optional<std::string> window_model::own_folder(control field) const {
@@ -210,7 +107,14 @@ run_context window_model::context_for_run(geotag::photo_report* photos) const {
 
 void window_model::files_dropped(const std::vector<std::string>& paths) {
     if (running_) return;
-    for (const std::string& path : paths) {
+    // The observation file first: a photos folder dropped with it is the one for it.
+    std::vector<std::string> in_order = paths;
+    std::stable_partition(in_order.begin(), in_order.end(), [](const std::string& path) {
+        std::error_code no_folder;
+        return names_observation_file(path) &&
+               !std::filesystem::is_directory(path_of(path), no_folder);
+    });
+    for (const std::string& path : in_order) {
         std::error_code no_folder;
         if (std::filesystem::is_directory(path_of(path), no_folder)) {
             set_path(control::photos_field, path);
@@ -227,7 +131,7 @@ void window_model::files_dropped(const std::vector<std::string>& paths) {
 
 void window_model::lock_inputs(bool locked) {
     for (const control c : locked_during_run)
-        face_.enable(c, !locked && (c != control::record_time_choice || checked_));
+        face_.enable(c, !locked && (c != control::record_time_choice || record_time_applies()));
     for (const control c : geotag_row)
         if (c != control::geotag) face_.enable(c, !locked);
     show_geotag_ready();
@@ -275,8 +179,12 @@ void window_model::execute() {
             }
         } keep{written, last_output_};
         // After a run with photos: what to position next and how the photos' clock was found.
+        // For an MRK that is the drone's own observation file, not the run's output.
+        const bool from_mrk = geotag_mrk().has_value();
+        const std::string input = without_line_breaks(observation_);
         if (process(*this, context) == run_outcome::finished && context.photos)
-            append_status(geotag::photo_next_step_lines(photos, written));
+            append_status(from_mrk ? geotag::mrk_next_step_lines(photos, input)
+                                   : geotag::photo_next_step_lines(photos, written));
     });
 }
 

@@ -49,7 +49,7 @@ class window_model : public run_view {
     // offset_field, pos_field or lever_arm_field).
     void text_edited(control field, std::string_view text);
     // The user ticked or cleared the check box; the record-time choice is usable only while it
-    // is ticked.
+    // is ticked and the record field holds no MRK, whose times are GPS time.
     void check_toggled(bool checked);
     // The user chose an item of the record-time choice.
     void record_time_chosen(std::size_t index);
@@ -117,6 +117,8 @@ class window_model : public run_view {
     const std::string& text(control field) const;
     // The photos folder a run gets: the field's text, empty while it shows its placeholder.
     std::string photos_folder() const;
+    // Whether the record-time choice applies: the check box ticked and no MRK in the record field.
+    bool record_time_applies() const;
     // What Execute hands the run besides the fields: the converter's folder, the clock and the
     // photos folder.
     run_context context_for_run(geotag::photo_report* photos = nullptr) const;
@@ -158,7 +160,15 @@ class window_model : public run_view {
     void set_text(control field, std::string text);
     // A path put into a field by a chooser or a drop: its folder is the last one used.
     void set_path(control field, std::string path);
+    // What follows a change of a field's text, by the user or by the model.
+    void text_changed(control field);
     void set_checked(bool checked);
+    void show_record_time_usable();
+    // A new observation file: a photos folder chosen with another one goes back to the
+    // placeholder, and the pane says so; one chosen before any is kept for the new file.
+    void forget_photos_of_other_file();
+    // A path field emptied by hand shows its placeholder again, selected, so typing replaces it.
+    bool shows_placeholder_when_emptied(control field, std::string_view text);
     std::string_view placeholder_of(control field) const;
     // The folder of the path a field holds, when that folder exists.
     std::optional<std::string> own_folder(control field) const;
@@ -179,6 +189,8 @@ class window_model : public run_view {
     std::size_t geotag_output_ = 0;
     std::string last_output_; // of the last run that wrote one
     std::string last_folder_; // of the last path a chooser or a drop filled in
+    // The observation field's text when the photos folder was given; empty when none was chosen.
+    std::string photos_for_;
     bool running_ = false, quit_requested_ = false;
 };
 

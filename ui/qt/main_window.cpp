@@ -164,15 +164,15 @@ void main_window::resizeEvent(QResizeEvent* event) {
     // that the window is never shown half grown.
     auto* grid = static_cast<QGridLayout*>(layout());
     const auto lay_out = [&](int across, int down, int column_width) {
-        for (path_field* field : {output_gps, output_dji_fr, photos_folder})
+        for (path_field* field : {output_gps, output_dji_fr, photos_folder, events_pos})
             field->setFixedWidth(field_width_ + across);
-        events_pos->setFixedWidth(pos_width_ + across);
         processing->setFixedSize(pane_size_ + QSize(across, down));
+        run_buttons_shift_->setFixedWidth(across);
         grid->setColumnMinimumWidth(growth_column, column_width);
         for (QWidget* grown :
              {static_cast<QWidget*>(output_gps), static_cast<QWidget*>(output_dji_fr),
               static_cast<QWidget*>(photos_folder), static_cast<QWidget*>(processing),
-              static_cast<QWidget*>(events_pos)})
+              static_cast<QWidget*>(events_pos), run_buttons_shift_})
             grown->parentWidget()->layout()->activate();
         grid->activate();
     };

@@ -109,7 +109,8 @@ class main_window : public QWidget, private window_face {
     static constexpr int growth_column = 9;
     // The path fields' width and the pane's size at the window's start size.
     int field_width_ = 0;
-    int pos_width_ = 0;
+    // An empty cell left of Execute as wide as the growth across.
+    QWidget* run_buttons_shift_ = nullptr;
     QSize pane_size_;
     file_dialog open_file_;
     folder_dialog open_folder_;

@@ -4,6 +4,8 @@
 
 #include "window_layout.hpp"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -61,11 +63,13 @@ path_field* one_line_box(int columns) {
     return field;
 }
 
-// The status pane: a text box of the given size in characters and lines that scrolls both ways
-// when its text does not fit.
+// The status pane: a text box of the given size in characters and lines that wraps long lines at
+// its width and scrolls down when its text does not fit.
 QPlainTextEdit* status_box(int columns, int lines) {
     auto* box = new QPlainTextEdit;
-    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setTabChangesFocus(true);
     // The run's report: read, selected and copied, never typed into.
     box->setReadOnly(true);
@@ -106,7 +110,7 @@ void main_window::build_widgets() {
     };
 
     output_gps = one_line_box(58);
-    place(padded(output_gps, 10, 25), 4, 1, 9);
+    place(padded(output_gps, 10, 17), 4, 1, 9);
     place(padded(spacer(12), 10, 5), 4, 10, 10);
     choose_pos_button = button("...", 3);
     place(choose_pos_button, 4, 11, 11);
@@ -141,30 +145,48 @@ void main_window::build_widgets() {
 
     auto* offset_label = new QLabel("time offset [ms] ");
     offset_label->setFont(font_of_size(9));
-    place(padded(offset_label, 10, 25), 8, 1, 2);
+    place(padded(offset_label, 10, 20), 8, 1, 2);
     entry_t = new QLineEdit;
     entry_t->setAlignment(Qt::AlignRight);
     entry_t->setFixedWidth(character_width(entry_t->font()) * 18 + 8);
     place(entry_t, 8, 3, 5);
 
-    processing = status_box(66, 5);
+    // Five lines of text, and the empty line after the last line break, which stays in view
+    // when the pane shows its end.
+    processing = status_box(66, 5 + 1);
+    // As wide as the window's start size allows, its margins left, so that long lines wrap as
+    // little as they can.
+    processing->setFixedWidth(std::max(processing->minimumWidth(), start_width - 2 * 10));
     place(padded(processing, 10, 0), 17, 1, 12);
     place(spacer(10), 19, 1, 12);
 
     execute_button = button("Execute", 10, font_of_size(10, true));
     execute_button->setStyleSheet("QPushButton:enabled { color: black; }");
-    place(execute_button, 100, 4, 5);
     exit_button = button("Exit", 10, font_of_size(10));
     exit_button->setStyleSheet("QPushButton { color: rgb(190, 190, 190); }");
-    place(exit_button, 100, 6, 7);
+    // Side by side, behind an empty room as wide as the pane's growth across (resizeEvent), so
+    // that they keep their place below the pane's right end.
+    auto* run_buttons = new QWidget;
+    auto* run_buttons_layout = new QHBoxLayout(run_buttons);
+    run_buttons_layout->setContentsMargins(0, 0, 0, 0);
+    run_buttons_layout->setSpacing(2);
+    run_buttons_shift_ = new QWidget;
+    run_buttons_shift_->setFixedSize(0, 0);
+    run_buttons_layout->addWidget(run_buttons_shift_);
+    run_buttons_layout->addWidget(execute_button);
+    run_buttons_layout->addWidget(exit_button);
+    place(run_buttons, 100, 4, 12);
 
-    // The geotag row: below a line, apart from the run's controls, which keep their places.
+    // The geotag rows: below a line, apart from the run's controls, which keep their places. The
+    // positioning result's field is a path field as the others, with its chooser beside it.
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     place(padded(line, 10, 4), 101, 1, 12, {});
-    events_pos = one_line_box(22);
+    events_pos = one_line_box(58);
+    place(padded(events_pos, 10, 0), 102, 1, 9);
     choose_events_pos_button = button("...", 3);
+    place(choose_events_pos_button, 102, 11, 11);
     lever_arm = one_line_box(20);
     geotag_output = new QComboBox;
     for (const std::string& item : window_model::geotag_output_choices())
@@ -172,20 +194,19 @@ void main_window::build_widgets() {
     geotag_button = button(QString::fromUtf8(window_model::geotag_label.data(),
                                              qsizetype(window_model::geotag_label.size())),
                            8, font_of_size(10, true));
+    // The lever arm, the output and the button below, at the row's right end.
     auto* geotag_row = new QWidget;
     auto* geotag_layout = new QHBoxLayout(geotag_row);
-    geotag_layout->setContentsMargins(10, 0, 10, 4);
-    geotag_layout->addWidget(events_pos);
-    geotag_layout->addWidget(choose_events_pos_button);
-    geotag_layout->addSpacing(10);
+    geotag_layout->setContentsMargins(10, 2, 0, 4);
+    geotag_layout->addStretch(1);
     geotag_layout->addWidget(lever_arm);
     geotag_layout->addSpacing(10);
     geotag_layout->addWidget(geotag_output);
     geotag_layout->addWidget(geotag_button);
-    place(geotag_row, 102, 1, 12);
+    place(geotag_row, 103, 1, 11, {});
 
     // Rows and columns take only the room their widgets need; what is left stays below and right.
-    grid->setRowStretch(103, 1);
+    grid->setRowStretch(104, 1);
     grid->setColumnStretch(13, 1);
     // The fields and the pane grow with the window beyond its start size (resizeEvent); the
     // window's smallest size stays the one it has with them at their start size, and never more
@@ -194,7 +215,6 @@ void main_window::build_widgets() {
     setMinimumSize(grid->minimumSize().boundedTo(QSize(start_width, start_height)));
     field_width_ = output_gps->minimumWidth();
     pane_size_ = processing->minimumSize();
-    pos_width_ = events_pos->minimumWidth();
 
     setTabOrder(output_gps, choose_pos_button);
     setTabOrder(choose_pos_button, dji_chk);

@@ -129,9 +129,9 @@ void windows_window::create_controls() {
                                     10, 10, window_, nullptr, instance_, nullptr);
     make(control::offset_field, L"EDIT", L"", field | ES_RIGHT, WS_EX_CLIENTEDGE);
     // The run's report: read, selected and copied, never typed into.
+    // Long lines wrap at its width.
     make(control::status_pane, L"EDIT", L"",
-         WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | ES_READONLY |
-             WS_VSCROLL | WS_HSCROLL,
+         WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY | WS_VSCROLL,
          WS_EX_CLIENTEDGE);
     make(control::execute, L"BUTTON", L"Execute", WS_TABSTOP | BS_PUSHBUTTON);
     // Drawn by the window, for its grey text.
@@ -170,11 +170,15 @@ void windows_window::lay_out() {
                             text_width(window_, font_, L"get events from DJI Flight Record file");
     const int pane_width = text.cx * 66 + 2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi_) + px(8) +
                            GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
-    const int pane_height = text.cy * 5 + 2 * GetSystemMetricsForDpi(SM_CYEDGE, dpi_) + px(4) +
-                            GetSystemMetricsForDpi(SM_CYHSCROLL, dpi_);
+    // Five lines of text, and the empty line after the last line break, which stays in view when
+    // the pane shows its end.
+    const int pane_height = text.cy * (5 + 1) + 2 * GetSystemMetricsForDpi(SM_CYEDGE, dpi_) + px(8);
     const int field_width = text.cx * 58 + px(8);
+    // As wide as the window's start size allows, its margins left, so that long lines wrap as
+    // little as they can.
+    const int wide_pane_width = std::max(pane_width, px(start_width) - 2 * px(10));
     std::vector<cell> cells = {
-        {controls_[control::observation_field], 4, 1, 9, field_width, edit_height, px(10), px(25)},
+        {controls_[control::observation_field], 4, 1, 9, field_width, edit_height, px(10), px(17)},
         {nullptr, 4, 10, 10, space_12, text.cy, px(10), px(5)},
         {controls_[control::observation_chooser], 4, 11, 11, button_width(font_, 3), button_height,
          0, 0},
@@ -188,9 +192,9 @@ void windows_window::lay_out() {
         {controls_[control::photos_chooser], 7, 11, 11, button_width(font_, 3), button_height, 0,
          0},
         {offset_label_, 8, 1, 2, text_width(window_, label_font_, L"time offset [ms] "), label.cy,
-         px(10), px(25)},
+         px(10), px(20)},
         {controls_[control::offset_field], 8, 3, 5, text.cx * 18 + px(8), edit_height, 0, 0},
-        {controls_[control::status_pane], 17, 1, 12, pane_width, pane_height, px(10), 0},
+        {controls_[control::status_pane], 17, 1, 12, wide_pane_width, pane_height, px(10), 0},
         {nullptr, 19, 1, 12, 0, text.cy * 10 / 9, 0, 0},
         {controls_[control::execute], 100, 4, 5, button_width(bold_font_, 10), button_height, 0, 0},
         {controls_[control::exit], 100, 6, 7, button_width(button_font_, 10), button_height, 0, 0},
@@ -204,6 +208,10 @@ void windows_window::lay_out() {
     const growth more =
         growth_beyond_start(client.right, client.bottom, px(start_width), px(start_height));
     widths[9] += more.across;
+    // Execute and Exit keep their place below the pane's right end.
+    const auto below_pane_end = [&](const cell& c) {
+        return c.widget == controls_[control::execute] || c.widget == controls_[control::exit];
+    };
     for (cell& c : cells) {
         for (const control grows : growing_across)
             if (c.widget && c.widget == controls_[grows]) c.width += more.across;
@@ -220,8 +228,9 @@ void windows_window::lay_out() {
             if (c.row == row) height = std::max(height, c.height + 2 * c.pad_y);
         for (const cell& c : cells)
             if (c.row == row && c.widget)
-                MoveWindow(c.widget, column_x[c.first] + c.pad_x, y + (height - c.height) / 2,
-                           c.width, c.height, TRUE);
+                MoveWindow(c.widget,
+                           column_x[c.first] + c.pad_x + (below_pane_end(c) ? more.across : 0),
+                           y + (height - c.height) / 2, c.width, c.height, TRUE);
         // The record's time scale sits at the right end of the check box's row, beside it and
         // above the record's field, so that it takes room from no other row.
         if (row == 5) {
@@ -241,13 +250,21 @@ void windows_window::lay_out() {
         }
         y += height;
     }
-    // The geotag row below a line: the button at the window's right edge (or the choosers', if
-    // further right), the output choice, the lever arm's field (as wide as its placeholder) and
-    // the chooser left of it, and the .pos field taking the rest, so that it grows with the
-    // window as the path fields do.
+    // The geotag rows below a line: the .pos field as wide as the path fields above, growing
+    // with them, and its chooser beside it in theirs; below them the button at the window's right
+    // edge (or the choosers', if further right), the output choice and the lever arm's field (as
+    // wide as its placeholder) left of it.
     const int right = std::max(column_x[12], int(client.right) - px(10));
     MoveWindow(geotag_line_, px(10), y + px(4), right - px(10), px(2), TRUE);
     y += px(10);
+    const int pos_row_height = std::max(edit_height, button_height);
+    MoveWindow(controls_[control::pos_field], column_x[1] + px(10),
+               y + (pos_row_height - edit_height) / 2, field_width + more.across, edit_height,
+               TRUE);
+    MoveWindow(controls_[control::pos_chooser], column_x[11],
+               y + (pos_row_height - button_height) / 2, button_width(font_, 3), button_height,
+               TRUE);
+    y += pos_row_height + px(4);
     int widest = 0;
     for (const std::string& item : window_model::geotag_output_choices())
         widest = std::max(widest, text_width(window_, font_, wide_from_utf8(item).c_str()));
@@ -263,14 +280,11 @@ void windows_window::lay_out() {
         text_width(window_, font_, wide_from_utf8(window_model::lever_arm_placeholder).c_str()) +
         px(14);
     const int arm_x = choice_x - px(10) - arm_width;
-    const int chooser_x = arm_x - px(10) - button_width(font_, 3);
     at(control::geotag, geotag_x, geotag_width, button_height);
     at(control::lever_arm_field, arm_x, arm_width, edit_height);
     // A drop-down list's height is that of its closed box plus its open list.
     MoveWindow(controls_[control::geotag_output_choice], choice_x,
                y + (row_height - edit_height) / 2, choice_width, edit_height + text.cy * 6, TRUE);
-    at(control::pos_chooser, chooser_x, button_width(font_, 3), button_height);
-    at(control::pos_field, px(10), chooser_x - px(6) - px(10), edit_height);
 }
 
 void windows_window::draw_exit_button(const DRAWITEMSTRUCT& item) {

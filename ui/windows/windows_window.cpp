@@ -246,9 +246,16 @@ std::string windows_window::text_of_window(HWND handle) const {
 }
 
 void windows_window::show_text(control field, std::string_view text) {
+    const HWND edit = controls_.at(field);
     drawing_ = true;
-    SetWindowTextW(controls_.at(field), wide_from_utf8(text).c_str());
+    SetWindowTextW(edit, wide_from_utf8(text).c_str());
     drawing_ = false;
+    // A long path shows its end, the file's name, as the Linux window's fields do.
+    if (field != control::offset_field) {
+        const int end = GetWindowTextLengthW(edit);
+        SendMessageW(edit, EM_SETSEL, WPARAM(end), LPARAM(end));
+        SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+    }
 }
 
 void windows_window::show_checked(bool checked) {
