@@ -75,8 +75,9 @@ TEST(GeotagInputs, AbsurdHeightsLeaveTheirPhotosOutOfEveryOutputNamed) {
                                       "is out of range"),
                       std::string::npos)
                 << result.err;
-            if (std::string_view(format) != "kml")
+            if (std::string_view(format) != "kml") {
                 EXPECT_EQ(written.find(photo), std::string::npos) << written;
+            }
         }
         EXPECT_NE(written.find("DJI_0006.JPG"), std::string::npos) << written;
         EXPECT_NE(result.err.find("positions given: 5 of 8 photos"), std::string::npos)
