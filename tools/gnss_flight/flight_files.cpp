@@ -180,17 +180,21 @@ std::string mrk_text(const flight& f) {
         const exposure& e = f.exposures[i];
         const ned offset = turned(e.drone, dji_arm);
         const auto mm = [](double metres) { return int(std::lround(metres * 1000)); };
+        // The drone's own RTK position of the antenna, a few centimetres off; drawn one by one,
+        // since the order in which a call's arguments are computed differs between compilers.
+        const double sd_up = 0.02 + random.between(0, 0.01);
+        const double sd_east = 0.01 + random.between(0, 0.005);
+        const double sd_north = 0.01 + random.between(0, 0.005);
+        const double height = e.antenna.height + random.normal(0.04);
+        const double longitude = degrees(e.antenna.longitude) + random.normal(0.02) / 74000;
+        const double latitude = degrees(e.antenna.latitude) + random.normal(0.02) / 111200;
         char line[256];
-        // The drone's own RTK position of the antenna, a few centimetres off.
         std::snprintf(line, sizeof line,
                       "%zu\t%.6f\t[%d]\t%7d,N\t%7d,E\t%7d,V\t%.8f,Lat\t%.8f,Lon\t%.3f,Ellh\t"
                       "%.6f, %.6f, %.6f\t50,Q\r\n",
                       i + 1, seconds_of_week(e.time), gps_week(e.time), mm(offset.north),
-                      mm(offset.east), mm(offset.down),
-                      degrees(e.antenna.latitude) + random.normal(0.02) / 111200,
-                      degrees(e.antenna.longitude) + random.normal(0.02) / 74000,
-                      e.antenna.height + random.normal(0.04), 0.01 + random.between(0, 0.005),
-                      0.01 + random.between(0, 0.005), 0.02 + random.between(0, 0.01));
+                      mm(offset.east), mm(offset.down), latitude, longitude, height, sd_north,
+                      sd_east, sd_up);
         out += line;
     }
     return out;
